@@ -1,0 +1,3 @@
+namespace ta {
+const char* EngineVersion() { return "0.1"; }
+}  // namespace ta
