@@ -1,0 +1,240 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "net/serialize/FixedString64Bytes.h"
+#include "net/serialize/Streams.h"
+#include "net/serialize/WireVec3.h"
+
+namespace ta::net {
+
+// Bumped whenever the framing below changes, so builds that frame differently refuse each
+// other at the handshake instead of misreading each other's traffic.
+inline constexpr std::uint32_t kWireVersion = 1;
+
+// One message is one transport packet. Bigger ones are refused on both sides.
+inline constexpr std::size_t kMaxMessageBytes = 64 * 1024;
+inline constexpr std::size_t kMaxSceneNameBytes = 128;
+
+// The first byte of every packet. 0 is never a kind, so a zeroed buffer is not a message.
+enum class MessageKind : std::uint8_t {
+    ConnectionRequest = 1,
+    ConnectionApproved,
+    Disconnect,
+    Spawn,
+    Despawn,
+    VariableUpdate,
+    RemoteCall,
+    SceneLoad,
+    TransformUpdate,
+    TimeSyncPing,
+    TimeSyncPong,
+};
+inline constexpr MessageKind kLastMessageKind = MessageKind::TimeSyncPong;
+
+const char* MessageKindName(MessageKind kind);
+
+// Why the sender ends the session; carried by Disconnect just before the transport closes.
+enum class CloseReason : std::uint8_t {
+    Leaving,           // the client quits
+    ServerShutdown,    // the host shuts down
+    ProtocolMismatch,  // the handshake found a different wire version or protocol hash
+    MalformedTraffic,  // the peer kept sending messages that do not decode
+};
+inline constexpr CloseReason kLastCloseReason = CloseReason::MalformedTraffic;
+
+const char* CloseReasonName(CloseReason reason);
+
+// Client -> host, first message of a session.
+struct ConnectionRequest {
+    static constexpr MessageKind kKind = MessageKind::ConnectionRequest;
+    std::uint32_t wireVersion = kWireVersion;
+    // A hash of everything both ends must agree on beyond the framing (templates, variable
+    // and call tables); the upper layer computes it with ProtocolHash.
+    std::uint64_t protocolHash = 0;
+
+    template <class S, class Self>
+    static bool Serialize(S& s, Self& m) {
+        return s.U32(m.wireVersion) && s.U64(m.protocolHash);
+    }
+    bool operator==(const ConnectionRequest&) const = default;
+};
+
+// Host -> client: the handshake passed and this is the client's id.
+struct ConnectionApproved {
+    static constexpr MessageKind kKind = MessageKind::ConnectionApproved;
+    std::uint64_t clientId = 0;
+
+    template <class S, class Self>
+    static bool Serialize(S& s, Self& m) {
+        return s.Packed(m.clientId);
+    }
+    bool operator==(const ConnectionApproved&) const = default;
+};
+
+struct Disconnect {
+    static constexpr MessageKind kKind = MessageKind::Disconnect;
+    CloseReason reason = CloseReason::Leaving;
+
+    template <class S, class Self>
+    static bool Serialize(S& s, Self& m) {
+        return s.Enum(m.reason, kLastCloseReason);
+    }
+    bool operator==(const Disconnect&) const = default;
+};
+
+// Host -> clients: create an instance of a registered template (or match one placed in the
+// loaded scene) with its current state.
+struct Spawn {
+    static constexpr MessageKind kKind = MessageKind::Spawn;
+    std::uint64_t networkId = 0;
+    std::uint32_t templateId = 0;
+    // Non-zero for an object placed in the scene: the stable id both ends find it by.
+    std::uint64_t sceneObjectId = 0;
+    std::uint64_t ownerClientId = 0;
+    bool isPlayerObject = false;
+    bool destroyWithScene = false;
+    WireVec3 position;
+    WireQuat rotation;
+    // The values of every networked variable, laid out by the upper layer.
+    std::vector<std::uint8_t> state;
+
+    template <class S, class Self>
+    static bool Serialize(S& s, Self& m) {
+        return s.Packed(m.networkId) && s.U32(m.templateId) && s.Packed(m.sceneObjectId) &&
+               s.Packed(m.ownerClientId) && s.Bool(m.isPlayerObject) && s.Bool(m.destroyWithScene) &&
+               s.Vec3(m.position) && s.Quat(m.rotation) && s.Bytes(m.state, kMaxMessageBytes);
+    }
+    bool operator==(const Spawn&) const = default;
+};
+
+struct Despawn {
+    static constexpr MessageKind kKind = MessageKind::Despawn;
+    std::uint64_t networkId = 0;
+    bool destroy = true;
+
+    template <class S, class Self>
+    static bool Serialize(S& s, Self& m) {
+        return s.Packed(m.networkId) && s.Bool(m.destroy);
+    }
+    bool operator==(const Despawn&) const = default;
+};
+
+// A networked object is addressed by its network id and a behaviour by its index among the
+// object's networked behaviours; a variable by its registration index within the behaviour.
+struct VariableUpdate {
+    static constexpr MessageKind kKind = MessageKind::VariableUpdate;
+    std::uint64_t networkId = 0;
+    std::uint64_t behaviourIndex = 0;
+    std::uint64_t variableIndex = 0;
+    std::vector<std::uint8_t> value;
+
+    template <class S, class Self>
+    static bool Serialize(S& s, Self& m) {
+        return s.Packed(m.networkId) && s.Packed(m.behaviourIndex) && s.Packed(m.variableIndex) &&
+               s.Bytes(m.value, kMaxMessageBytes);
+    }
+    bool operator==(const VariableUpdate&) const = default;
+};
+
+// A server call (client -> host) or a client call (host -> clients). The sender's client id
+// is not carried: the host knows it from the connection, and a client call always comes
+// from the host.
+struct RemoteCall {
+    static constexpr MessageKind kKind = MessageKind::RemoteCall;
+    std::uint64_t networkId = 0;
+    std::uint64_t behaviourIndex = 0;
+    std::uint32_t callId = 0;
+    std::vector<std::uint8_t> payload;
+
+    template <class S, class Self>
+    static bool Serialize(S& s, Self& m) {
+        return s.Packed(m.networkId) && s.Packed(m.behaviourIndex) && s.U32(m.callId) &&
+               s.Bytes(m.payload, kMaxMessageBytes);
+    }
+    bool operator==(const RemoteCall&) const = default;
+};
+
+struct SceneLoad {
+    static constexpr MessageKind kKind = MessageKind::SceneLoad;
+    std::string sceneName;
+
+    template <class S, class Self>
+    static bool Serialize(S& s, Self& m) {
+        return s.String(m.sceneName, kMaxSceneNameBytes);
+    }
+    bool operator==(const SceneLoad&) const = default;
+};
+
+// Owner -> others (through the host), on the unreliable sequenced channel. Position and the
+// rotation about z are quantised (see TransformQuantization.h); a field is present only
+// when it changed beyond the sender's threshold.
+struct TransformUpdate {
+    static constexpr MessageKind kKind = MessageKind::TransformUpdate;
+    static constexpr std::uint8_t kHasPosition = 1;
+    static constexpr std::uint8_t kHasRotation = 2;
+    static constexpr std::uint8_t kKnownFlags = kHasPosition | kHasRotation;
+
+    std::uint64_t networkId = 0;
+    std::uint64_t behaviourIndex = 0;
+    // The sender's network time when it sampled the transform; receivers interpolate on it.
+    double time = 0;
+    std::uint8_t flags = 0;
+    std::int32_t x = 0, y = 0, z = 0;  // position in steps of kPositionStep
+    std::uint16_t rotationZ = 0;       // angle in 1/65536 of a turn
+
+    template <class S, class Self>
+    static bool Serialize(S& s, Self& m) {
+        if (!(s.Packed(m.networkId) && s.Packed(m.behaviourIndex) && s.Double(m.time) && s.U8(m.flags))) {
+            return false;
+        }
+        if constexpr (S::kReading) {
+            if (m.flags & ~kKnownFlags) {
+                s.Reader().Fail(ReadError::InvalidValue);
+                return false;
+            }
+        }
+        if ((m.flags & kHasPosition) && !(s.PackedSigned(m.x) && s.PackedSigned(m.y) && s.PackedSigned(m.z))) {
+            return false;
+        }
+        return !(m.flags & kHasRotation) || s.U16(m.rotationZ);
+    }
+    bool operator==(const TransformUpdate&) const = default;
+};
+
+// Client -> host: the client's local time when it sent the ping.
+struct TimeSyncPing {
+    static constexpr MessageKind kKind = MessageKind::TimeSyncPing;
+    double clientTime = 0;
+
+    template <class S, class Self>
+    static bool Serialize(S& s, Self& m) {
+        return s.Double(m.clientTime);
+    }
+    bool operator==(const TimeSyncPing&) const = default;
+};
+
+// Host -> client: the ping's time echoed beside the host's network time when it answered.
+// The client takes round trip = now - clientTime and host time ~ serverTime + round trip / 2.
+struct TimeSyncPong {
+    static constexpr MessageKind kKind = MessageKind::TimeSyncPong;
+    double clientTime = 0;
+    double serverTime = 0;
+
+    template <class S, class Self>
+    static bool Serialize(S& s, Self& m) {
+        return s.Double(m.clientTime) && s.Double(m.serverTime);
+    }
+    bool operator==(const TimeSyncPong&) const = default;
+};
+
+// Alternatives in MessageKind order.
+using Message = std::variant<ConnectionRequest, ConnectionApproved, Disconnect, Spawn, Despawn, VariableUpdate,
+                             RemoteCall, SceneLoad, TransformUpdate, TimeSyncPing, TimeSyncPong>;
+
+MessageKind KindOf(const Message& m);
+
+}  // namespace ta::net

@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "net/wire/Messages.h"
+
+namespace ta::net::test {
+
+// One message of every kind with values that exercise each field's encoding (multi-byte
+// packed ints, negatives, optional fields). Named, so the fuzz corpus can be written from it.
+inline std::vector<std::pair<std::string, Message>> SampleMessages() {
+    return {
+        {"connection_request", ConnectionRequest{.wireVersion = kWireVersion, .protocolHash = 0x0123456789ABCDEFull}},
+        {"connection_approved", ConnectionApproved{.clientId = 16}},
+        {"disconnect", Disconnect{.reason = CloseReason::ProtocolMismatch}},
+        {"spawn", Spawn{.networkId = 4096,
+                        .templateId = 0xDEADBEEF,
+                        .sceneObjectId = 0,
+                        .ownerClientId = 3,
+                        .isPlayerObject = true,
+                        .destroyWithScene = false,
+                        .position = {1.5f, -2.25f, 0},
+                        .rotation = {0, 0, 0.7071f, 0.7071f},
+                        .state = {1, 0, 0, 0, 100, 7}}},
+        {"spawn_in_scene", Spawn{.networkId = 2, .templateId = 9, .sceneObjectId = 1ull << 61, .destroyWithScene = true}},
+        {"despawn", Despawn{.networkId = 70000, .destroy = true}},
+        {"variable_update", VariableUpdate{.networkId = 5, .behaviourIndex = 1, .variableIndex = 6, .value = {2, 0, 'o', 'k'}}},
+        {"remote_call", RemoteCall{.networkId = 1, .behaviourIndex = 0, .callId = 2523973414u,
+                                   .payload = {0, 0, 128, 63, 0, 0, 0, 64}}},
+        {"remote_call_empty", RemoteCall{.networkId = 1, .behaviourIndex = 0, .callId = 3483013503u}},
+        {"scene_load", SceneLoad{.sceneName = "Game"}},
+        {"transform_full", TransformUpdate{.networkId = 8,
+                                           .behaviourIndex = 2,
+                                           .time = 12.5,
+                                           .flags = TransformUpdate::kHasPosition | TransformUpdate::kHasRotation,
+                                           .x = -12345,
+                                           .y = 678,
+                                           .z = 0,
+                                           .rotationZ = 16384}},
+        {"transform_rotation_only", TransformUpdate{.networkId = 8, .time = 13.0, .flags = TransformUpdate::kHasRotation,
+                                                    .rotationZ = 65535}},
+        {"time_sync_ping", TimeSyncPing{.clientTime = 3.25}},
+        {"time_sync_pong", TimeSyncPong{.clientTime = 3.25, .serverTime = 100.125}},
+    };
+}
+
+}  // namespace ta::net::test
