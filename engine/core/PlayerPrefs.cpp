@@ -1,0 +1,84 @@
+#include "engine/core/PlayerPrefs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "engine/core/App.h"
+
+namespace ta {
+
+PlayerPrefsStore::PlayerPrefsStore(std::filesystem::path file) : file_(std::move(file)) { Load(); }
+
+int PlayerPrefsStore::GetInt(const std::string& key, int defaultValue) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second;
+}
+
+void PlayerPrefsStore::SetInt(const std::string& key, int value) {
+    values_[key] = value;
+    Save();
+}
+
+void PlayerPrefsStore::DeleteKey(const std::string& key) {
+    if (values_.erase(key)) Save();
+}
+
+void PlayerPrefsStore::Load() {
+    if (file_.empty()) return;
+    std::ifstream in(file_);
+    if (!in) return;
+    auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (!doc.is_object()) {
+        Debug::LogWarning("Player preferences in " + file_.string() + " are unreadable; starting from defaults");
+        return;
+    }
+    for (auto& [k, v] : doc.items())
+        if (v.is_number_integer()) values_[k] = v.get<int>();
+}
+
+void PlayerPrefsStore::Save() const {
+    if (file_.empty()) return;
+    nlohmann::json doc = nlohmann::json::object();
+    for (auto& [k, v] : values_) doc[k] = v;
+    std::string text = doc.dump(2) + "\n";
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    auto tmp = file_;
+    tmp += ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
+              fsync(fileno(f)) == 0;
+    if (f) ok = (std::fclose(f) == 0) && ok;
+    if (ok) ok = std::rename(tmp.c_str(), file_.c_str()) == 0;
+    if (!ok) {
+        std::remove(tmp.c_str());
+        Debug::LogError("Could not save player preferences to " + file_.string());
+    }
+}
+
+namespace PlayerPrefs {
+bool HasKey(const std::string& key) { return App::Current().prefs.HasKey(key); }
+int GetInt(const std::string& key, int defaultValue) { return App::Current().prefs.GetInt(key, defaultValue); }
+void SetInt(const std::string& key, int value) { App::Current().prefs.SetInt(key, value); }
+void DeleteKey(const std::string& key) { App::Current().prefs.DeleteKey(key); }
+}  // namespace PlayerPrefs
+
+std::filesystem::path UserDataDirectory() {
+    std::filesystem::path base;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
+        base = x;
+    } else if (const char* h = std::getenv("HOME"); h && *h) {
+        base = std::filesystem::path(h) / ".local" / "share";
+    } else {
+        base = std::filesystem::temp_directory_path();
+    }
+    auto dir = base / "tankarena";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+}  // namespace ta

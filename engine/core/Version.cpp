@@ -1,3 +1,0 @@
-namespace ta {
-const char* EngineVersion() { return "0.1"; }
-}  // namespace ta

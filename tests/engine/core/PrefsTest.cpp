@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/PlayerPrefs.h"
+
+namespace ta {
+namespace {
+
+struct PrefsDir : ::testing::Test {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("ta-prefs-" + std::to_string(::getpid()) + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path file = dir / "prefs.json";
+    void SetUp() override { std::filesystem::remove_all(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(PrefsDir, ValuesSurviveReload) {
+    {
+        PlayerPrefsStore p(file);
+        EXPECT_FALSE(p.HasKey("firstLaunch"));
+        EXPECT_EQ(p.GetInt("firstLaunch", 7), 7);
+        p.SetInt("firstLaunch", 0);
+        p.SetInt("firstLaunch", 1);
+    }
+    PlayerPrefsStore again(file);
+    EXPECT_TRUE(again.HasKey("firstLaunch"));
+    EXPECT_EQ(again.GetInt("firstLaunch"), 1);
+    again.DeleteKey("firstLaunch");
+    EXPECT_FALSE(PlayerPrefsStore(file).HasKey("firstLaunch"));
+}
+
+TEST_F(PrefsDir, WritesLeaveNoTemporaryAndTornFileIsIgnored) {
+    PlayerPrefsStore p(file);
+    p.SetInt("a", 3);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+    // A file cut short (as a crash mid-write with a naive writer would leave it) reads as empty, no crash.
+    std::ofstream(file) << "{\"a\": 3, \"b\"";
+    PlayerPrefsStore torn(file);
+    EXPECT_FALSE(torn.HasKey("a"));
+    torn.SetInt("b", 2);
+    EXPECT_EQ(PlayerPrefsStore(file).GetInt("b"), 2);
+}
+
+TEST(Prefs, InMemoryStoreWritesNothing) {
+    PlayerPrefsStore p;
+    p.SetInt("x", 5);
+    EXPECT_EQ(p.GetInt("x"), 5);
+    EXPECT_TRUE(p.file().empty());
+}
+
+}  // namespace
+}  // namespace ta
