@@ -1,0 +1,274 @@
+#include "services/server/Relay.h"
+
+#include <enet/enet.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "services/protocol/RelayWire.h"
+#include "services/server/Random.h"
+
+namespace ta::services {
+namespace {
+
+constexpr Duration kHousekeepingInterval{100};
+constexpr enet_uint32 kServiceWaitMs = 5;
+
+enum class Phase { Unbound, Bound, Closing };
+
+struct PeerState {
+    TimePoint connectedAt;
+    Phase phase = Phase::Unbound;
+    std::uint64_t allocation = 0;
+    bool isHost = false;
+    std::uint32_t clientId = 0;
+    relay::AllocationIdBytes idBytes{};
+};
+
+struct Session {
+    ENetPeer* host = nullptr;
+    std::unordered_map<std::uint32_t, ENetPeer*> clients;
+};
+
+std::string Describe(const ENetAddress& address) {
+    char ip[64] = "?";
+    enet_address_get_host_ip(&address, ip, sizeof ip);
+    return std::string(ip) + ":" + std::to_string(address.port);
+}
+
+relay::RefuseReason ReasonOf(BindStatus status) {
+    switch (status) {
+        case BindStatus::Full:
+            return relay::RefuseReason::Full;
+        case BindStatus::AlreadyBound:
+            return relay::RefuseReason::AlreadyBound;
+        default:
+            return relay::RefuseReason::HostNotConnected;
+    }
+}
+
+}  // namespace
+
+struct Relay::Impl {
+    Impl(AllocationStore& a, const Clock& c, const Logger& l, RelaySettings s)
+        : allocations(a), clock(c), log(l), settings(std::move(s)) {}
+
+    AllocationStore& allocations;
+    const Clock& clock;
+    const Logger& log;
+    RelaySettings settings;
+
+    ENetHost* host = nullptr;
+    std::uint16_t port = 0;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    // Touched by the relay thread only.
+    std::unordered_map<ENetPeer*, PeerState> peers;
+    std::unordered_map<std::uint64_t, Session> sessions;
+    TimePoint nextHousekeeping{};
+
+    void Run() {
+        pthread_setname_np(pthread_self(), "ta-relay");
+        while (!stopping.load(std::memory_order_relaxed)) {
+            ENetEvent event;
+            int ready = enet_host_service(host, &event, kServiceWaitMs);
+            while (ready > 0) {
+                Handle(event);
+                ready = enet_host_check_events(host, &event);
+            }
+            if (ready < 0) log.Warning("relay: socket error while servicing peers");
+            const TimePoint now = clock.Now();
+            if (now >= nextHousekeeping) {
+                nextHousekeeping = now + kHousekeepingInterval;
+                Housekeeping(now);
+            }
+        }
+        for (auto& [peer, state] : peers) enet_peer_disconnect_now(peer, 0);
+        enet_host_flush(host);
+        peers.clear();
+        sessions.clear();
+    }
+
+    void Handle(const ENetEvent& event) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                peers[event.peer] = PeerState{.connectedAt = clock.Now()};
+                break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                OnReceive(event.peer, event.channelID, event.packet);
+                if (event.packet->referenceCount == 0) enet_packet_destroy(event.packet);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                OnDisconnect(event.peer);
+                break;
+            case ENET_EVENT_TYPE_NONE:
+                break;
+        }
+    }
+
+    void OnReceive(ENetPeer* peer, std::uint8_t channel, ENetPacket* packet) {
+        const auto it = peers.find(peer);
+        if (it == peers.end()) return;
+        switch (it->second.phase) {
+            case Phase::Unbound:
+                OnBind(peer, it->second, {packet->data, packet->dataLength});
+                break;
+            case Phase::Bound:
+                Forward(it->second, channel, packet);
+                break;
+            case Phase::Closing:
+                break;
+        }
+    }
+
+    void OnBind(ENetPeer* peer, PeerState& state, ByteView message) {
+        const auto bind = relay::DecodeBind(message);
+        const BindOutcome outcome = bind ? allocations.Bind(*bind, clock.Now()) : BindOutcome{};
+        if (outcome.status == BindStatus::Rejected) {
+            // Silence beyond ENet's own disconnect: a forged bind learns nothing and
+            // cannot make the relay send more than it received.
+            log.Info("relay: dropped an invalid bind from " + Describe(peer->address));
+            Drop(peer);
+            return;
+        }
+        if (outcome.status != BindStatus::Accepted) {
+            SendControl(peer, {.type = relay::MessageType::BindRefused, .reason = ReasonOf(outcome.status)});
+            state.phase = Phase::Closing;
+            enet_peer_disconnect_later(peer, 0);
+            log.Info("relay: refused a bind from " + Describe(peer->address) + " (" +
+                     std::to_string(static_cast<int>(ReasonOf(outcome.status))) + ")");
+            return;
+        }
+        state.phase = Phase::Bound;
+        state.allocation = outcome.allocation;
+        state.isHost = outcome.isHost;
+        state.clientId = outcome.clientId;
+        state.idBytes = bind->request.allocationId;
+        Session& session = sessions[outcome.allocation];
+        if (outcome.isHost) {
+            session.host = peer;
+        } else {
+            session.clients[outcome.clientId] = peer;
+        }
+        SendControl(peer, {.type = relay::MessageType::BindAccepted, .clientId = outcome.clientId});
+        if (!outcome.isHost && session.host)
+            SendControl(session.host, {.type = relay::MessageType::ClientJoined, .clientId = outcome.clientId});
+        log.Info("relay: " + FormatGuid(state.idBytes) +
+                 (outcome.isHost ? " bound as host" : " bound as client " + std::to_string(outcome.clientId)));
+    }
+
+    void Forward(const PeerState& from, std::uint8_t channel, ENetPacket* packet) {
+        const auto data = relay::DecodeData({packet->data, packet->dataLength});
+        if (!data) return;
+        const auto sessionIt = sessions.find(from.allocation);
+        if (sessionIt == sessions.end()) return;
+        Session& session = sessionIt->second;
+        // The header is rewritten in place from target to source, so the one packet
+        // (with its channel and reliability) goes on to every target without a copy.
+        if (from.isHost) {
+            relay::WriteDataHeader(packet->data, relay::kHostClientId);
+            if (data->peerId == relay::kAllClients) {
+                for (const auto& [id, client] : session.clients) SendOn(client, channel, packet);
+            } else if (const auto client = session.clients.find(data->peerId); client != session.clients.end()) {
+                SendOn(client->second, channel, packet);
+            }
+        } else if (data->peerId == relay::kHostClientId && session.host) {
+            relay::WriteDataHeader(packet->data, from.clientId);
+            SendOn(session.host, channel, packet);
+        }
+    }
+
+    static void SendOn(ENetPeer* target, std::uint8_t channel, ENetPacket* packet) {
+        if (channel < target->channelCount) enet_peer_send(target, channel, packet);
+    }
+
+    void OnDisconnect(ENetPeer* peer) {
+        const auto it = peers.find(peer);
+        if (it == peers.end()) return;
+        const PeerState state = it->second;
+        peers.erase(it);
+        if (state.phase != Phase::Bound) return;
+        const auto sessionIt = sessions.find(state.allocation);
+        if (state.isHost) {
+            if (sessionIt != sessions.end()) {
+                for (const auto& [id, client] : sessionIt->second.clients) {
+                    SendControl(client, {.type = relay::MessageType::HostLeft});
+                    enet_peer_disconnect_later(client, 0);
+                    if (const auto c = peers.find(client); c != peers.end()) c->second.phase = Phase::Closing;
+                }
+                sessions.erase(sessionIt);
+            }
+            allocations.ReleaseHost(state.allocation);
+            log.Info("relay: host " + FormatGuid(state.idBytes) + " left; allocation freed");
+            return;
+        }
+        if (sessionIt != sessions.end()) {
+            sessionIt->second.clients.erase(state.clientId);
+            if (sessionIt->second.host)
+                SendControl(sessionIt->second.host,
+                            {.type = relay::MessageType::ClientLeft, .clientId = state.clientId});
+        }
+        allocations.ReleaseClient(state.idBytes);
+        log.Info("relay: client " + std::to_string(state.clientId) + " (" + FormatGuid(state.idBytes) + ") left");
+    }
+
+    void Housekeeping(TimePoint now) {
+        std::vector<ENetPeer*> late;
+        for (const auto& [peer, state] : peers)
+            if (state.phase == Phase::Unbound && now - state.connectedAt >= settings.bindTimeout) late.push_back(peer);
+        for (ENetPeer* peer : late) {
+            log.Info("relay: dropped " + Describe(peer->address) + ", no bind in time");
+            Drop(peer);
+        }
+        allocations.Sweep(now);
+    }
+
+    void SendControl(ENetPeer* peer, const relay::ControlMessage& message) {
+        const Bytes bytes = relay::EncodeControl(message);
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (enet_peer_send(peer, relay::kControlChannel, packet) != 0) enet_packet_destroy(packet);
+    }
+
+    void Drop(ENetPeer* peer) {
+        peers.erase(peer);
+        enet_peer_disconnect_now(peer, 0);
+    }
+};
+
+Relay::Relay(AllocationStore& allocations, const Clock& clock, const Logger& log, RelaySettings settings)
+    : impl_(new Impl(allocations, clock, log, std::move(settings))) {}
+
+Relay::~Relay() { Stop(); }
+
+void Relay::Start() {
+    if (impl_->host) return;
+    if (enet_initialize() != 0) throw std::runtime_error("cannot start ENet");
+    ENetAddress address{};
+    if (enet_address_set_host_ip(&address, impl_->settings.listenAddress.c_str()) != 0)
+        throw std::runtime_error("bad relay listen address " + impl_->settings.listenAddress);
+    address.port = impl_->settings.port;
+    impl_->host = enet_host_create(&address, impl_->settings.maxPeers, 0, 0, 0);
+    if (!impl_->host)
+        throw std::runtime_error("cannot bind the relay to " + impl_->settings.listenAddress + ":" +
+                                 std::to_string(impl_->settings.port));
+    impl_->port = impl_->host->address.port;
+    impl_->stopping = false;
+    impl_->thread = std::thread([this] { impl_->Run(); });
+}
+
+void Relay::Stop() {
+    if (!impl_->host) return;
+    impl_->stopping = true;
+    if (impl_->thread.joinable()) impl_->thread.join();
+    enet_host_destroy(impl_->host);
+    impl_->host = nullptr;
+    enet_deinitialize();
+}
+
+std::uint16_t Relay::Port() const { return impl_->port; }
+
+}  // namespace ta::services
