@@ -113,7 +113,7 @@ TEST(Lifecycle, HandlesReadAbsentAfterDestroy) {
     EXPECT_FALSE(base);
     EXPECT_TRUE(rRef.destroyed());
     EXPECT_EQ(rRef.get(), nullptr);
-    EXPECT_THROW(rRef->label, MissingReferenceError);
+    EXPECT_THROW((void)rRef->label, MissingReferenceError);
     EXPECT_EQ(app->objectCount(), 0u);
 }
 
