@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "net/serialize/ByteReader.h"
@@ -20,6 +22,9 @@ struct CutCase {
     std::string text;
     std::string kept;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
 class FixedStringCut : public ::testing::TestWithParam<CutCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -59,6 +61,9 @@ struct MalformedCase {
     std::string hex;
     DecodeError expected;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
 
 class Malformed : public ::testing::TestWithParam<MalformedCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <limits>
 
@@ -17,6 +19,9 @@ struct PackedCase {
     std::uint64_t value;
     const char* hex;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const PackedCase& c, std::ostream* os) { *os << c.hex; }
 
 class PackedTable : public ::testing::TestWithParam<PackedCase> {};
 
