@@ -81,7 +81,8 @@ void BM_EnetMessages(benchmark::State& state) {
         client.Flush();
         int got = 0;
         auto lastProgress = std::chrono::steady_clock::now();
-        while (got < kBatch && std::chrono::steady_clock::now() - lastProgress < std::chrono::milliseconds(50)) {
+        while (got < kBatch &&
+               std::chrono::steady_clock::now() - lastProgress < std::chrono::milliseconds(50)) {
             host.Update(0);
             client.Update(0);
             const int n = DrainData(host);
@@ -92,8 +93,8 @@ void BM_EnetMessages(benchmark::State& state) {
         received += got;
     }
     state.SetItemsProcessed(received);
-    state.counters["delivered"] =
-        benchmark::Counter(static_cast<double>(received) / (static_cast<double>(state.iterations()) * kBatch));
+    state.counters["delivered"] = benchmark::Counter(static_cast<double>(received) /
+                                                     (static_cast<double>(state.iterations()) * kBatch));
     client.Shutdown();
     host.Shutdown();
 }

@@ -8,9 +8,12 @@ namespace ta::net {
 
 const char* ReadErrorName(ReadError error) {
     switch (error) {
-        case ReadError::None: return "none";
-        case ReadError::Overflow: return "overflow";
-        case ReadError::InvalidValue: return "invalid value";
+        case ReadError::None:
+            return "none";
+        case ReadError::Overflow:
+            return "overflow";
+        case ReadError::InvalidValue:
+            return "invalid value";
     }
     return "unknown";
 }
@@ -161,6 +164,8 @@ bool ByteReader::ReadFixedString(FixedString64Bytes& out) {
     return true;
 }
 
-bool ByteReader::ReadView(std::size_t n, std::span<const std::uint8_t>& out) { return Take(n, out); }
+bool ByteReader::ReadView(std::size_t n, std::span<const std::uint8_t>& out) {
+    return Take(n, out);
+}
 
 }  // namespace ta::net

@@ -30,9 +30,13 @@ void ByteWriter::WriteU64(std::uint64_t v) {
     for (int i = 0; i < 8; ++i) WriteU8(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-void ByteWriter::WriteFloat(float v) { WriteU32(std::bit_cast<std::uint32_t>(v)); }
+void ByteWriter::WriteFloat(float v) {
+    WriteU32(std::bit_cast<std::uint32_t>(v));
+}
 
-void ByteWriter::WriteDouble(double v) { WriteU64(std::bit_cast<std::uint64_t>(v)); }
+void ByteWriter::WriteDouble(double v) {
+    WriteU64(std::bit_cast<std::uint64_t>(v));
+}
 
 void ByteWriter::WriteVec3(WireVec3 v) {
     WriteFloat(v.x);
@@ -58,7 +62,9 @@ void ByteWriter::WritePacked(std::uint64_t v) {
     for (std::size_t i = 0; i < n; ++i) WriteU8(static_cast<std::uint8_t>(field >> (8 * i)));
 }
 
-void ByteWriter::WritePackedSigned(std::int64_t v) { WritePacked(ZigZag(v)); }
+void ByteWriter::WritePackedSigned(std::int64_t v) {
+    WritePacked(ZigZag(v));
+}
 
 void ByteWriter::WriteFixedString(const FixedString64Bytes& s) {
     WriteU16(s.Length());
@@ -73,6 +79,8 @@ void ByteWriter::Truncate(std::size_t size) {
     if (size < bytes_.size()) bytes_.resize(size);
 }
 
-std::vector<std::uint8_t> ByteWriter::Release() { return std::exchange(bytes_, {}); }
+std::vector<std::uint8_t> ByteWriter::Release() {
+    return std::exchange(bytes_, {});
+}
 
 }  // namespace ta::net

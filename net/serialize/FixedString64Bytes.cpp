@@ -21,7 +21,8 @@ std::size_t Utf8CharBytes(std::uint8_t lead) {
 FixedString64Bytes::FixedString64Bytes(std::string_view text) {
     std::size_t used = 0;
     while (used < text.size()) {
-        const std::size_t next = std::min(text.size(), used + Utf8CharBytes(static_cast<std::uint8_t>(text[used])));
+        const std::size_t next =
+            std::min(text.size(), used + Utf8CharBytes(static_cast<std::uint8_t>(text[used])));
         if (next > kMaxTextBytes) break;
         used = next;
     }
@@ -29,8 +30,8 @@ FixedString64Bytes::FixedString64Bytes(std::string_view text) {
     length_ = static_cast<std::uint16_t>(used);
 }
 
-std::optional<FixedString64Bytes> FixedString64Bytes::FromWire(std::uint16_t length,
-                                                              std::span<const std::uint8_t, kStorageBytes> storage) {
+std::optional<FixedString64Bytes> FixedString64Bytes::FromWire(
+    std::uint16_t length, std::span<const std::uint8_t, kStorageBytes> storage) {
     if (length > kMaxTextBytes) return std::nullopt;
     FixedString64Bytes s;
     std::copy_n(storage.begin(), length, s.storage_.begin());

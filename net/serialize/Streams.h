@@ -27,21 +27,63 @@ public:
     static constexpr bool kReading = false;
     explicit WriteStream(ByteWriter& w) : w_(w) {}
 
-    bool U8(std::uint8_t v) { w_.WriteU8(v); return true; }
-    bool U16(std::uint16_t v) { w_.WriteU16(v); return true; }
-    bool U32(std::uint32_t v) { w_.WriteU32(v); return true; }
-    bool U64(std::uint64_t v) { w_.WriteU64(v); return true; }
-    bool I32(std::int32_t v) { w_.WriteI32(v); return true; }
-    bool Bool(bool v) { w_.WriteBool(v); return true; }
-    bool Float(float v) { w_.WriteFloat(v); return true; }
-    bool Double(double v) { w_.WriteDouble(v); return true; }
-    bool Vec3(WireVec3 v) { w_.WriteVec3(v); return true; }
-    bool Quat(WireQuat v) { w_.WriteQuat(v); return true; }
-    bool Packed(std::uint64_t v) { w_.WritePacked(v); return true; }
-    bool PackedSigned(std::int32_t v) { w_.WritePackedSigned(v); return true; }
-    bool FixedString(const FixedString64Bytes& v) { w_.WriteFixedString(v); return true; }
+    bool U8(std::uint8_t v) {
+        w_.WriteU8(v);
+        return true;
+    }
+    bool U16(std::uint16_t v) {
+        w_.WriteU16(v);
+        return true;
+    }
+    bool U32(std::uint32_t v) {
+        w_.WriteU32(v);
+        return true;
+    }
+    bool U64(std::uint64_t v) {
+        w_.WriteU64(v);
+        return true;
+    }
+    bool I32(std::int32_t v) {
+        w_.WriteI32(v);
+        return true;
+    }
+    bool Bool(bool v) {
+        w_.WriteBool(v);
+        return true;
+    }
+    bool Float(float v) {
+        w_.WriteFloat(v);
+        return true;
+    }
+    bool Double(double v) {
+        w_.WriteDouble(v);
+        return true;
+    }
+    bool Vec3(WireVec3 v) {
+        w_.WriteVec3(v);
+        return true;
+    }
+    bool Quat(WireQuat v) {
+        w_.WriteQuat(v);
+        return true;
+    }
+    bool Packed(std::uint64_t v) {
+        w_.WritePacked(v);
+        return true;
+    }
+    bool PackedSigned(std::int32_t v) {
+        w_.WritePackedSigned(v);
+        return true;
+    }
+    bool FixedString(const FixedString64Bytes& v) {
+        w_.WriteFixedString(v);
+        return true;
+    }
     template <WireEnum E>
-    bool Enum(E v, E) { w_.WriteU8(static_cast<std::uint8_t>(v)); return true; }
+    bool Enum(E v, E) {
+        w_.WriteU8(static_cast<std::uint8_t>(v));
+        return true;
+    }
     bool Bytes(const std::vector<std::uint8_t>& v, std::size_t maxBytes) {
         if (v.size() > maxBytes) return false;
         w_.WritePacked(v.size());
@@ -77,7 +119,9 @@ public:
     bool PackedSigned(std::int32_t v) { return Add(PackedSize(ZigZag(v))); }
     bool FixedString(const FixedString64Bytes&) { return Add(FixedString64Bytes::kWireBytes); }
     template <WireEnum E>
-    bool Enum(E, E) { return Add(1); }
+    bool Enum(E, E) {
+        return Add(1);
+    }
     bool Bytes(const std::vector<std::uint8_t>& v, std::size_t maxBytes) {
         return v.size() <= maxBytes && Add(PackedSize(v.size()) + v.size());
     }
@@ -88,7 +132,10 @@ public:
     std::size_t Size() const { return size_; }
 
 private:
-    bool Add(std::size_t n) { size_ += n; return true; }
+    bool Add(std::size_t n) {
+        size_ += n;
+        return true;
+    }
     std::size_t size_ = 0;
 };
 

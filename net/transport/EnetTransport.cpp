@@ -22,7 +22,8 @@ enet_uint32 Millis(double seconds) {
 
 bool Resolve(const EnetConfig& config, ENetAddress& address) {
     if (enet_address_set_host(&address, config.address.c_str()) != 0) {
-        if (config.log) config.log(TransportLogLevel::Error, "enet: cannot resolve \"" + config.address + "\"");
+        if (config.log)
+            config.log(TransportLogLevel::Error, "enet: cannot resolve \"" + config.address + "\"");
         return false;
     }
     address.port = config.port;
@@ -59,7 +60,8 @@ struct EnetTransport::Impl {
     }
 };
 
-EnetTransport::EnetTransport(EnetConfig config) : config_(std::move(config)), impl_(std::make_unique<Impl>()) {
+EnetTransport::EnetTransport(EnetConfig config)
+    : config_(std::move(config)), impl_(std::make_unique<Impl>()) {
     // Reference-counted inside ENet on the platforms that need it, a no-op elsewhere.
     impl_->initialised = enet_initialize() == 0;
     if (!impl_->initialised) Log(TransportLogLevel::Error, "enet: initialisation failed");
@@ -145,10 +147,11 @@ void EnetTransport::Update(double) {
             }
             case ENET_EVENT_TYPE_RECEIVE: {
                 const auto it = impl_->ids.find(ev.peer);
-                if (it != impl_->ids.end() && !impl_->closing.contains(ev.peer) && ev.channelID < kChannelCount) {
-                    impl_->events.push_back(TransportEvent::Data(
-                        it->second, static_cast<Channel>(ev.channelID),
-                        {ev.packet->data, ev.packet->data + ev.packet->dataLength}));
+                if (it != impl_->ids.end() && !impl_->closing.contains(ev.peer) &&
+                    ev.channelID < kChannelCount) {
+                    impl_->events.push_back(
+                        TransportEvent::Data(it->second, static_cast<Channel>(ev.channelID),
+                                             {ev.packet->data, ev.packet->data + ev.packet->dataLength}));
                 }
                 enet_packet_destroy(ev.packet);
                 break;
@@ -157,9 +160,12 @@ void EnetTransport::Update(double) {
                 const auto it = impl_->ids.find(ev.peer);
                 if (it == impl_->ids.end()) break;  // a handshake we never reported
                 DisconnectReason reason = DisconnectReason::Timeout;
-                if (state_ == TransportState::Connecting) reason = DisconnectReason::ConnectFailed;
-                else if (impl_->closing.contains(ev.peer)) reason = DisconnectReason::LocalRequest;
-                else if (ev.data == kCloseCode) reason = DisconnectReason::RemoteClosed;
+                if (state_ == TransportState::Connecting)
+                    reason = DisconnectReason::ConnectFailed;
+                else if (impl_->closing.contains(ev.peer))
+                    reason = DisconnectReason::LocalRequest;
+                else if (ev.data == kCloseCode)
+                    reason = DisconnectReason::RemoteClosed;
                 impl_->events.push_back(TransportEvent::Disconnected(it->second, reason));
                 impl_->Forget(ev.peer);
                 if (state_ != TransportState::Listening) {
@@ -168,7 +174,8 @@ void EnetTransport::Update(double) {
                 }
                 break;
             }
-            case ENET_EVENT_TYPE_NONE: break;
+            case ENET_EVENT_TYPE_NONE:
+                break;
         }
     }
 }
@@ -181,7 +188,8 @@ std::optional<TransportEvent> EnetTransport::Poll() {
 }
 
 SendResult EnetTransport::Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) {
-    if (state_ != TransportState::Listening && state_ != TransportState::Connected) return SendResult::NotRunning;
+    if (state_ != TransportState::Listening && state_ != TransportState::Connected)
+        return SendResult::NotRunning;
     ENetPeer* p = impl_->Find(peer);
     if (p == nullptr || p->state != ENET_PEER_STATE_CONNECTED || impl_->closing.contains(p)) {
         return SendResult::UnknownPeer;

@@ -8,13 +8,17 @@ namespace ta::net {
 LoopbackTransport::LoopbackTransport(std::shared_ptr<LoopbackHub> hub, LoopbackConfig config)
     : hub_(std::move(hub)), config_(std::move(config)), simulator_(config_.simulator) {}
 
-LoopbackTransport::~LoopbackTransport() { Shutdown(); }
+LoopbackTransport::~LoopbackTransport() {
+    Shutdown();
+}
 
 void LoopbackTransport::Log(TransportLogLevel level, std::string_view text) const {
     if (config_.log) config_.log(level, text);
 }
 
-void LoopbackTransport::Register() { endpoint_ = hub_->Register(simulator_.MeanOneWay()); }
+void LoopbackTransport::Register() {
+    endpoint_ = hub_->Register(simulator_.MeanOneWay());
+}
 
 void LoopbackTransport::Unregister() {
     if (endpoint_ != 0) hub_->Unregister(endpoint_);
@@ -57,7 +61,8 @@ bool LoopbackTransport::StartClient() {
     return true;
 }
 
-void LoopbackTransport::Post(Connection& c, PacketKind kind, Channel channel, std::span<const std::uint8_t> bytes) {
+void LoopbackTransport::Post(Connection& c, PacketKind kind, Channel channel,
+                             std::span<const std::uint8_t> bytes) {
     const SimulatedDelivery plan = simulator_.Plan(channel);
     for (int i = 0; i < plan.copies; ++i) {
         Packet p;
@@ -140,7 +145,8 @@ void LoopbackTransport::Receive(Packet&& p) {
         case PacketKind::Close:
             Ended(*peer, c.established ? DisconnectReason::RemoteClosed : DisconnectReason::ConnectFailed);
             break;
-        case PacketKind::Connect: break;
+        case PacketKind::Connect:
+            break;
     }
 }
 
@@ -161,7 +167,8 @@ std::optional<TransportEvent> LoopbackTransport::Poll() {
 }
 
 SendResult LoopbackTransport::Send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) {
-    if (state_ != TransportState::Listening && state_ != TransportState::Connected) return SendResult::NotRunning;
+    if (state_ != TransportState::Listening && state_ != TransportState::Connected)
+        return SendResult::NotRunning;
     Connection* c = Find(peer);
     if (c == nullptr || !c->established) return SendResult::UnknownPeer;
     if (bytes.size() > config_.maxPacketBytes) return SendResult::TooLarge;

@@ -15,7 +15,9 @@ std::uint64_t SimRandom::Next() {
     return z ^ (z >> 31);
 }
 
-double SimRandom::Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+double SimRandom::Unit() {
+    return static_cast<double>(Next() >> 11) * 0x1.0p-53;
+}
 
 double NetworkSimulator::BaseDelay() {
     double d = config_.latency;
@@ -28,7 +30,8 @@ SimulatedDelivery NetworkSimulator::Plan(Channel channel) {
     if (config_.Perfect()) return out;
     if (channel == Channel::ReliableOrdered) {
         double d = BaseDelay();
-        for (int i = 0; i < kMaxRetransmissions && random_.Chance(config_.loss); ++i) d += config_.retransmitDelay;
+        for (int i = 0; i < kMaxRetransmissions && random_.Chance(config_.loss); ++i)
+            d += config_.retransmitDelay;
         out.delay[0] = d;
         return out;
     }

@@ -18,7 +18,9 @@ struct NetworkSimulatorConfig {
     double retransmitDelay = 0.1;
     std::uint64_t seed = 1;
 
-    bool Perfect() const { return latency == 0 && jitter == 0 && loss == 0 && duplicate == 0 && reorder == 0; }
+    bool Perfect() const {
+        return latency == 0 && jitter == 0 && loss == 0 && duplicate == 0 && reorder == 0;
+    }
 };
 
 // splitmix64: the same sequence from a seed on every compiler and platform, which the

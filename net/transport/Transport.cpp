@@ -28,20 +28,28 @@ TransportEvent TransportEvent::Disconnected(PeerId peer, DisconnectReason reason
 
 const char* DisconnectReasonName(DisconnectReason reason) {
     switch (reason) {
-        case DisconnectReason::LocalRequest: return "local request";
-        case DisconnectReason::RemoteClosed: return "remote closed";
-        case DisconnectReason::Timeout: return "timeout";
-        case DisconnectReason::ConnectFailed: return "connect failed";
+        case DisconnectReason::LocalRequest:
+            return "local request";
+        case DisconnectReason::RemoteClosed:
+            return "remote closed";
+        case DisconnectReason::Timeout:
+            return "timeout";
+        case DisconnectReason::ConnectFailed:
+            return "connect failed";
     }
     return "unknown";
 }
 
 const char* SendResultName(SendResult result) {
     switch (result) {
-        case SendResult::Sent: return "sent";
-        case SendResult::NotRunning: return "not running";
-        case SendResult::UnknownPeer: return "unknown peer";
-        case SendResult::TooLarge: return "too large";
+        case SendResult::Sent:
+            return "sent";
+        case SendResult::NotRunning:
+            return "not running";
+        case SendResult::UnknownPeer:
+            return "unknown peer";
+        case SendResult::TooLarge:
+            return "too large";
     }
     return "unknown";
 }

@@ -2,10 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ta::net {
@@ -43,8 +43,8 @@ enum class TransportEventType : std::uint8_t { Connected, Data, Disconnected };
 struct TransportEvent {
     TransportEventType type = TransportEventType::Data;
     PeerId peer = kServerPeer;
-    Channel channel = Channel::ReliableOrdered;  // Data only
-    std::vector<std::uint8_t> data;              // Data only
+    Channel channel = Channel::ReliableOrdered;                // Data only
+    std::vector<std::uint8_t> data;                            // Data only
     DisconnectReason reason = DisconnectReason::RemoteClosed;  // Disconnected only
 
     static TransportEvent Connected(PeerId peer);

@@ -32,7 +32,8 @@ DecodeError DecodeBody(ByteReader& r, Message& out) {
 template <std::size_t... I>
 DecodeError DecodeAt(std::size_t index, ByteReader& r, Message& out, std::index_sequence<I...>) {
     DecodeError e = DecodeError::UnknownKind;
-    (void)((index == I ? (e = DecodeBody<std::variant_alternative_t<I, Message>>(r, out), true) : false) || ...);
+    (void)((index == I ? (e = DecodeBody<std::variant_alternative_t<I, Message>>(r, out), true) : false) ||
+           ...);
     return e;
 }
 
@@ -40,13 +41,20 @@ DecodeError DecodeAt(std::size_t index, ByteReader& r, Message& out, std::index_
 
 const char* DecodeErrorName(DecodeError error) {
     switch (error) {
-        case DecodeError::None: return "none";
-        case DecodeError::Empty: return "empty packet";
-        case DecodeError::TooLarge: return "packet too large";
-        case DecodeError::UnknownKind: return "unknown message kind";
-        case DecodeError::Truncated: return "truncated message";
-        case DecodeError::InvalidValue: return "invalid field value";
-        case DecodeError::TrailingBytes: return "trailing bytes";
+        case DecodeError::None:
+            return "none";
+        case DecodeError::Empty:
+            return "empty packet";
+        case DecodeError::TooLarge:
+            return "packet too large";
+        case DecodeError::UnknownKind:
+            return "unknown message kind";
+        case DecodeError::Truncated:
+            return "truncated message";
+        case DecodeError::InvalidValue:
+            return "invalid field value";
+        case DecodeError::TrailingBytes:
+            return "trailing bytes";
     }
     return "unknown";
 }

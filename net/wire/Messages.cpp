@@ -4,27 +4,42 @@ namespace ta::net {
 
 const char* MessageKindName(MessageKind kind) {
     switch (kind) {
-        case MessageKind::ConnectionRequest: return "connection request";
-        case MessageKind::ConnectionApproved: return "connection approved";
-        case MessageKind::Disconnect: return "disconnect";
-        case MessageKind::Spawn: return "spawn";
-        case MessageKind::Despawn: return "despawn";
-        case MessageKind::VariableUpdate: return "variable update";
-        case MessageKind::RemoteCall: return "remote call";
-        case MessageKind::SceneLoad: return "scene load";
-        case MessageKind::TransformUpdate: return "transform update";
-        case MessageKind::TimeSyncPing: return "time sync ping";
-        case MessageKind::TimeSyncPong: return "time sync pong";
+        case MessageKind::ConnectionRequest:
+            return "connection request";
+        case MessageKind::ConnectionApproved:
+            return "connection approved";
+        case MessageKind::Disconnect:
+            return "disconnect";
+        case MessageKind::Spawn:
+            return "spawn";
+        case MessageKind::Despawn:
+            return "despawn";
+        case MessageKind::VariableUpdate:
+            return "variable update";
+        case MessageKind::RemoteCall:
+            return "remote call";
+        case MessageKind::SceneLoad:
+            return "scene load";
+        case MessageKind::TransformUpdate:
+            return "transform update";
+        case MessageKind::TimeSyncPing:
+            return "time sync ping";
+        case MessageKind::TimeSyncPong:
+            return "time sync pong";
     }
     return "unknown";
 }
 
 const char* CloseReasonName(CloseReason reason) {
     switch (reason) {
-        case CloseReason::Leaving: return "leaving";
-        case CloseReason::ServerShutdown: return "server shutdown";
-        case CloseReason::ProtocolMismatch: return "protocol mismatch";
-        case CloseReason::MalformedTraffic: return "malformed traffic";
+        case CloseReason::Leaving:
+            return "leaving";
+        case CloseReason::ServerShutdown:
+            return "server shutdown";
+        case CloseReason::ProtocolMismatch:
+            return "protocol mismatch";
+        case CloseReason::MalformedTraffic:
+            return "malformed traffic";
     }
     return "unknown";
 }

@@ -197,7 +197,8 @@ struct TransformUpdate {
                 return false;
             }
         }
-        if ((m.flags & kHasPosition) && !(s.PackedSigned(m.x) && s.PackedSigned(m.y) && s.PackedSigned(m.z))) {
+        if ((m.flags & kHasPosition) &&
+            !(s.PackedSigned(m.x) && s.PackedSigned(m.y) && s.PackedSigned(m.z))) {
             return false;
         }
         return !(m.flags & kHasRotation) || s.U16(m.rotationZ);
@@ -232,8 +233,9 @@ struct TimeSyncPong {
 };
 
 // Alternatives in MessageKind order.
-using Message = std::variant<ConnectionRequest, ConnectionApproved, Disconnect, Spawn, Despawn, VariableUpdate,
-                             RemoteCall, SceneLoad, TransformUpdate, TimeSyncPing, TimeSyncPong>;
+using Message =
+    std::variant<ConnectionRequest, ConnectionApproved, Disconnect, Spawn, Despawn, VariableUpdate,
+                 RemoteCall, SceneLoad, TransformUpdate, TimeSyncPing, TimeSyncPong>;
 
 MessageKind KindOf(const Message& m);
 

@@ -21,9 +21,12 @@ ProtocolHash& ProtocolHash::Add(std::uint64_t value) {
 
 const char* HandshakeResultName(HandshakeResult result) {
     switch (result) {
-        case HandshakeResult::Accepted: return "accepted";
-        case HandshakeResult::WireVersionMismatch: return "wire version mismatch";
-        case HandshakeResult::ProtocolMismatch: return "protocol mismatch";
+        case HandshakeResult::Accepted:
+            return "accepted";
+        case HandshakeResult::WireVersionMismatch:
+            return "wire version mismatch";
+        case HandshakeResult::ProtocolMismatch:
+            return "protocol mismatch";
     }
     return "unknown";
 }

@@ -15,7 +15,9 @@ std::int32_t QuantizePosition(float v) {
     return static_cast<std::int32_t>(steps);
 }
 
-float DequantizePosition(std::int32_t q) { return static_cast<float>(q * static_cast<double>(kPositionStep)); }
+float DequantizePosition(std::int32_t q) {
+    return static_cast<float>(q * static_cast<double>(kPositionStep));
+}
 
 std::uint16_t QuantizeAngle(float degrees) {
     if (!std::isfinite(degrees)) return 0;
@@ -25,6 +27,8 @@ std::uint16_t QuantizeAngle(float degrees) {
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(std::llround(turns * 65536.0)) & 0xFFFF);
 }
 
-float DequantizeAngle(std::uint16_t q) { return static_cast<float>(q * (360.0 / 65536.0)); }
+float DequantizeAngle(std::uint16_t q) {
+    return static_cast<float>(q * (360.0 / 65536.0));
+}
 
 }  // namespace ta::net

@@ -1,6 +1,6 @@
 // libFuzzer entry: any bytes as a received packet.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -23,7 +23,8 @@ void CheckDecoder(std::span<const std::uint8_t> packet) {
     if (DecodeMessage(first.Bytes(), again) != DecodeError::None) __builtin_trap();
     ByteWriter second;
     if (!EncodeMessage(again, second)) __builtin_trap();
-    if (!std::equal(first.Bytes().begin(), first.Bytes().end(), second.Bytes().begin(), second.Bytes().end())) {
+    if (!std::equal(first.Bytes().begin(), first.Bytes().end(), second.Bytes().begin(),
+                    second.Bytes().end())) {
         __builtin_trap();
     }
 }

@@ -46,9 +46,10 @@ TEST(EnetTransport, ConnectsExchangesOnBothChannelsAndReportsDisconnects) {
     Node b(ClientOf(host));
     ASSERT_TRUE(a.transport.StartClient());
     ASSERT_TRUE(b.transport.StartClient());
-    ASSERT_TRUE(PumpUntil({&host, &a, &b}, [&] { return host.log.Of(Type::Connected).size() == 2 &&
-                                                         a.transport.State() == TransportState::Connected &&
-                                                         b.transport.State() == TransportState::Connected; }));
+    ASSERT_TRUE(PumpUntil({&host, &a, &b}, [&] {
+        return host.log.Of(Type::Connected).size() == 2 && a.transport.State() == TransportState::Connected &&
+               b.transport.State() == TransportState::Connected;
+    }));
     const auto joined = host.log.Of(Type::Connected);
     EXPECT_NE(joined[0].peer, joined[1].peer);
     EXPECT_NE(joined[0].peer, kServerPeer);
@@ -56,7 +57,8 @@ TEST(EnetTransport, ConnectsExchangesOnBothChannelsAndReportsDisconnects) {
     std::vector<std::string> reliable;
     for (int i = 0; i < 100; ++i) {
         reliable.push_back("r" + std::to_string(i));
-        ASSERT_EQ(a.transport.Send(kServerPeer, Channel::ReliableOrdered, Bytes(reliable.back())), SendResult::Sent);
+        ASSERT_EQ(a.transport.Send(kServerPeer, Channel::ReliableOrdered, Bytes(reliable.back())),
+                  SendResult::Sent);
         ASSERT_EQ(host.transport.Send(joined[0].peer, Channel::ReliableOrdered, Bytes(reliable.back())),
                   SendResult::Sent);
     }
@@ -67,28 +69,32 @@ TEST(EnetTransport, ConnectsExchangesOnBothChannelsAndReportsDisconnects) {
     a.transport.Flush();
     host.transport.Flush();
     ASSERT_TRUE(PumpUntil({&host, &a, &b}, [&] {
-        return host.log.Texts(Channel::ReliableOrdered).size() == 100 && a.log.Texts(Channel::ReliableOrdered).size() == 100;
+        return host.log.Texts(Channel::ReliableOrdered).size() == 100 &&
+               a.log.Texts(Channel::ReliableOrdered).size() == 100;
     }));
     EXPECT_EQ(host.log.Texts(Channel::ReliableOrdered), reliable);
     EXPECT_EQ(a.log.Texts(Channel::ReliableOrdered), reliable);
     const auto unreliable = host.log.Texts(Channel::UnreliableSequenced);
     ASSERT_FALSE(unreliable.empty());
-    for (std::size_t i = 1; i < unreliable.size(); ++i) EXPECT_LT(std::stoi(unreliable[i - 1]), std::stoi(unreliable[i]));
+    for (std::size_t i = 1; i < unreliable.size(); ++i)
+        EXPECT_LT(std::stoi(unreliable[i - 1]), std::stoi(unreliable[i]));
     for (const auto& e : host.log.Of(Type::Data)) EXPECT_EQ(e.peer, joined[0].peer);
     EXPECT_TRUE(a.transport.RoundTripTime(kServerPeer).has_value());
     EXPECT_TRUE(host.transport.RoundTripTime(joined[0].peer).has_value());
 
     host.transport.DisconnectPeer(joined[0].peer);
-    ASSERT_TRUE(PumpUntil({&host, &a, &b}, [&] { return !a.log.Of(Type::Disconnected).empty() &&
-                                                         !host.log.Of(Type::Disconnected).empty(); }));
+    ASSERT_TRUE(PumpUntil({&host, &a, &b}, [&] {
+        return !a.log.Of(Type::Disconnected).empty() && !host.log.Of(Type::Disconnected).empty();
+    }));
     EXPECT_EQ(a.log.Of(Type::Disconnected)[0].reason, DisconnectReason::RemoteClosed);
     EXPECT_EQ(a.transport.State(), TransportState::Stopped);
     EXPECT_EQ(host.log.Of(Type::Disconnected)[0].peer, joined[0].peer);
     EXPECT_EQ(host.log.Of(Type::Disconnected)[0].reason, DisconnectReason::LocalRequest);
 
     b.transport.DisconnectPeer(kServerPeer);
-    ASSERT_TRUE(PumpUntil({&host, &a, &b}, [&] { return host.log.Of(Type::Disconnected).size() == 2 &&
-                                                         !b.log.Of(Type::Disconnected).empty(); }));
+    ASSERT_TRUE(PumpUntil({&host, &a, &b}, [&] {
+        return host.log.Of(Type::Disconnected).size() == 2 && !b.log.Of(Type::Disconnected).empty();
+    }));
     EXPECT_EQ(host.log.Of(Type::Disconnected)[1].peer, joined[1].peer);
     EXPECT_EQ(host.log.Of(Type::Disconnected)[1].reason, DisconnectReason::RemoteClosed);
     EXPECT_EQ(b.log.Of(Type::Disconnected)[0].reason, DisconnectReason::LocalRequest);
@@ -100,8 +106,9 @@ TEST(EnetTransport, ShutdownDeliversWhatWasQueued) {
     ASSERT_TRUE(host.transport.StartServer());
     Node client(ClientOf(host));
     ASSERT_TRUE(client.transport.StartClient());
-    ASSERT_TRUE(PumpUntil({&host, &client}, [&] { return client.transport.State() == TransportState::Connected &&
-                                                         !host.log.Of(Type::Connected).empty(); }));
+    ASSERT_TRUE(PumpUntil({&host, &client}, [&] {
+        return client.transport.State() == TransportState::Connected && !host.log.Of(Type::Connected).empty();
+    }));
     const PeerId peer = host.log.Of(Type::Connected)[0].peer;
 
     std::vector<std::string> sent;
@@ -112,7 +119,9 @@ TEST(EnetTransport, ShutdownDeliversWhatWasQueued) {
     // No Flush: Shutdown itself must get them out. The client is pumped from another
     // thread meanwhile, as a real peer would be.
     std::atomic<bool> stop{false};
-    std::thread pump([&] { PumpUntil({&client}, [&] { return stop.load() || !client.log.Of(Type::Disconnected).empty(); }); });
+    std::thread pump([&] {
+        PumpUntil({&client}, [&] { return stop.load() || !client.log.Of(Type::Disconnected).empty(); });
+    });
     host.transport.Shutdown();
     pump.join();
     EXPECT_EQ(host.transport.State(), TransportState::Stopped);
@@ -154,7 +163,8 @@ TEST(EnetTransport, RefusalsAreReported) {
     EnetConfig clientConfig = ClientOf(host);
     clientConfig.shutdownTimeout = 0;
     Node client(clientConfig);
-    EXPECT_EQ(client.transport.Send(kServerPeer, Channel::ReliableOrdered, Bytes("x")), SendResult::NotRunning);
+    EXPECT_EQ(client.transport.Send(kServerPeer, Channel::ReliableOrdered, Bytes("x")),
+              SendResult::NotRunning);
     ASSERT_TRUE(client.transport.StartClient());
     ASSERT_TRUE(PumpUntil({&host, &client}, [&] { return !host.log.Of(Type::Connected).empty(); }));
     const PeerId peer = host.log.Of(Type::Connected)[0].peer;

@@ -24,13 +24,16 @@ struct EventLog {
     std::vector<std::string> Texts(Channel channel) const {
         std::vector<std::string> out;
         for (const auto& e : events) {
-            if (e.type == TransportEventType::Data && e.channel == channel) out.emplace_back(e.data.begin(), e.data.end());
+            if (e.type == TransportEventType::Data && e.channel == channel)
+                out.emplace_back(e.data.begin(), e.data.end());
         }
         return out;
     }
     void Clear() { events.clear(); }
 };
 
-inline std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+inline std::vector<std::uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 }  // namespace ta::net::test

@@ -78,9 +78,11 @@ TEST_F(Traffic, ReliableStaysCompleteAndOrderedUnreliableStaysSequenced) {
         for (const auto* log : received) {
             EXPECT_EQ(log->Texts(Channel::ReliableOrdered), all);
             const auto unreliable = log->Texts(Channel::UnreliableSequenced);
-            std::cout << "[ seed     ] " << seed << ": unreliable delivered " << unreliable.size() << "/" << sent << "\n";
+            std::cout << "[ seed     ] " << seed << ": unreliable delivered " << unreliable.size() << "/"
+                      << sent << "\n";
             for (std::size_t i = 1; i < unreliable.size(); ++i) {
-                ASSERT_LT(std::stoi(unreliable[i - 1]), std::stoi(unreliable[i])) << "stale or duplicate delivered";
+                ASSERT_LT(std::stoi(unreliable[i - 1]), std::stoi(unreliable[i]))
+                    << "stale or duplicate delivered";
             }
             // 20% loss plus what arrives too late behind a newer packet, but far from all.
             EXPECT_LT(unreliable.size(), sent * 0.85);

@@ -101,7 +101,8 @@ TEST_F(Loopback, ServerThatStopsBeforeTheConnectArrivesFailsIt) {
 TEST_F(Loopback, AnAddressHasOneServer) {
     std::vector<std::string> logged;
     auto& first = Add({.address = "arena"});
-    auto& second = Add({.address = "arena", .log = [&](TransportLogLevel, std::string_view t) { logged.emplace_back(t); }});
+    auto& second = Add(
+        {.address = "arena", .log = [&](TransportLogLevel, std::string_view t) { logged.emplace_back(t); }});
     ASSERT_TRUE(first->StartServer());
     EXPECT_FALSE(first->StartServer());
     EXPECT_FALSE(second->StartServer());
@@ -120,7 +121,8 @@ TEST_F(Loopback, SendRefusals) {
     EXPECT_EQ(host->Send(1, Channel::ReliableOrdered, nine), SendResult::NotRunning);
     ASSERT_TRUE(host->StartServer());
     ASSERT_TRUE(client->StartClient());
-    EXPECT_EQ(client->Send(kServerPeer, Channel::ReliableOrdered, nine), SendResult::NotRunning) << "still connecting";
+    EXPECT_EQ(client->Send(kServerPeer, Channel::ReliableOrdered, nine), SendResult::NotRunning)
+        << "still connecting";
     Step();
     Step();
     EXPECT_EQ(host->Send(99, Channel::ReliableOrdered, nine), SendResult::UnknownPeer);

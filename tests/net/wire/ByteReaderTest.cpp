@@ -33,7 +33,8 @@ TEST(ByteWriter, FixedWidthValuesAreLittleEndian) {
     std::uint16_t u;
     std::int32_t i;
     bool b;
-    ASSERT_TRUE(r.ReadFloat(f) && r.ReadDouble(d) && r.ReadVec3(v) && r.ReadU16(u) && r.ReadI32(i) && r.ReadBool(b));
+    ASSERT_TRUE(r.ReadFloat(f) && r.ReadDouble(d) && r.ReadVec3(v) && r.ReadU16(u) && r.ReadI32(i) &&
+                r.ReadBool(b));
     EXPECT_EQ(f, 1.0f);
     EXPECT_EQ(d, 1.0);
     EXPECT_EQ(v, (WireVec3{1.0f, -2.0f, 0.5f}));
@@ -58,8 +59,8 @@ TEST(ByteReader, OverflowLeavesOutputAndStaysFailed) {
 }
 
 TEST(ByteReader, BoolIsOnlyZeroOrOne) {
-    for (const auto& [hex, ok] : {std::pair{"00", true}, std::pair{"01", true}, std::pair{"02", false},
-                                  std::pair{"FF", false}}) {
+    for (const auto& [hex, ok] :
+         {std::pair{"00", true}, std::pair{"01", true}, std::pair{"02", false}, std::pair{"FF", false}}) {
         const auto bytes = FromHex(hex);
         ByteReader r(bytes);
         bool b;

@@ -24,7 +24,9 @@ struct CutCase {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FixedStringCut : public ::testing::TestWithParam<CutCase> {};
 
@@ -33,7 +35,8 @@ TEST_P(FixedStringCut, KeepsWholeCharactersUpToSixtyOneBytes) {
     const FixedString64Bytes s(c.text);
     EXPECT_EQ(s.View(), c.kept);
     EXPECT_EQ(s.Length(), c.kept.size());
-    for (std::size_t i = s.Length(); i < FixedString64Bytes::kStorageBytes; ++i) EXPECT_EQ(s.Storage()[i], 0) << i;
+    for (std::size_t i = s.Length(); i < FixedString64Bytes::kStorageBytes; ++i)
+        EXPECT_EQ(s.Storage()[i], 0) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"name70bytes", Repeat("\xC3\xA9", 35), Repeat("\xC3\xA9", 30)},
                       CutCase{"twoByteEndsAt61", Repeat("a", 59) + "\xC3\xA9", Repeat("a", 59) + "\xC3\xA9"},
                       CutCase{"twoByteWouldEndAt62", Repeat("a", 60) + "\xC3\xA9", Repeat("a", 60)},
-                      CutCase{"threeByteEndsAt61", Repeat("a", 58) + "\xE2\x82\xAC", Repeat("a", 58) + "\xE2\x82\xAC"},
+                      CutCase{"threeByteEndsAt61", Repeat("a", 58) + "\xE2\x82\xAC",
+                              Repeat("a", 58) + "\xE2\x82\xAC"},
                       CutCase{"threeByteWouldEndAt62", Repeat("a", 59) + "\xE2\x82\xAC", Repeat("a", 59)},
                       CutCase{"fourByte", Repeat("\xF0\x9F\x98\x80", 16), Repeat("\xF0\x9F\x98\x80", 15)}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -32,7 +32,8 @@ TEST(FuzzCorpus, SeedsAreTheCurrentEncodingOfTheSamples) {
         if (write) {
             fs::create_directories(kCorpus);
             std::ofstream(file, std::ios::binary)
-                .write(reinterpret_cast<const char*>(w.Bytes().data()), static_cast<std::streamsize>(w.Size()));
+                .write(reinterpret_cast<const char*>(w.Bytes().data()),
+                       static_cast<std::streamsize>(w.Size()));
         }
         const auto seed = ReadFile(file);
         EXPECT_TRUE(std::equal(seed.begin(), seed.end(), w.Bytes().begin(), w.Bytes().end()))

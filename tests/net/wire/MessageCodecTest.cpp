@@ -39,7 +39,8 @@ TEST(MessageCodec, EveryStrictPrefixIsTruncatedAndAnExtraByteIsTrailing) {
         auto bytes = Encode(message);
         for (std::size_t n = 1; n < bytes.size(); ++n) {
             Message out;
-            EXPECT_EQ(DecodeMessage(std::span(bytes).first(n), out), DecodeError::Truncated) << "cut to " << n;
+            EXPECT_EQ(DecodeMessage(std::span(bytes).first(n), out), DecodeError::Truncated)
+                << "cut to " << n;
         }
         bytes.push_back(0);
         Message out;
@@ -63,7 +64,9 @@ struct MalformedCase {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Malformed : public ::testing::TestWithParam<MalformedCase> {};
 
@@ -91,10 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A length over the limit is malformed whatever follows.
         MalformedCase{"payloadOverLimit", "07 11 01 74 CD 16 10 13 00 10", DecodeError::InvalidValue},
         MalformedCase{"sceneNameOverLimit", "08 12 08", DecodeError::InvalidValue},
-        MalformedCase{"transformUnknownFlag", "09 11 01 00 00 00 00 00 00 00 00 04", DecodeError::InvalidValue},
-        // x = 2^31 after zig-zag decoding: outside a 32-bit position.
-        MalformedCase{"transformCoordinateOutOfRange", "09 11 01 00 00 00 00 00 00 00 00 01 05 00 00 00 10 01 01",
+        MalformedCase{"transformUnknownFlag", "09 11 01 00 00 00 00 00 00 00 00 04",
                       DecodeError::InvalidValue},
+        // x = 2^31 after zig-zag decoding: outside a 32-bit position.
+        MalformedCase{"transformCoordinateOutOfRange",
+                      "09 11 01 00 00 00 00 00 00 00 00 01 05 00 00 00 10 01 01", DecodeError::InvalidValue},
         MalformedCase{"pingShort", "0A 00 00 00 00", DecodeError::Truncated},
         MalformedCase{"pingTrailing", "0A 00 00 00 00 00 00 00 00 00", DecodeError::TrailingBytes}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -120,8 +124,10 @@ TEST(MessageCodec, EncoderRefusesOversizeFieldsAndLeavesTheWriter) {
         EXPECT_EQ(MessageSize(m), 0u);
     }
     // The largest payload that still fits is accepted.
-    const Message fits = RemoteCall{.networkId = 1, .callId = 5,
-                                    .payload = std::vector<std::uint8_t>(kMaxMessageBytes - 1 - 1 - 1 - 4 - 3, 0)};
+    const Message fits =
+        RemoteCall{.networkId = 1,
+                   .callId = 5,
+                   .payload = std::vector<std::uint8_t>(kMaxMessageBytes - 1 - 1 - 1 - 4 - 3, 0)};
     ByteWriter w;
     EXPECT_TRUE(EncodeMessage(fits, w));
     EXPECT_EQ(w.Size(), kMaxMessageBytes);

@@ -21,7 +21,9 @@ struct PackedCase {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const PackedCase& c, std::ostream* os) { *os << c.hex; }
+void PrintTo(const PackedCase& c, std::ostream* os) {
+    *os << c.hex;
+}
 
 class PackedTable : public ::testing::TestWithParam<PackedCase> {};
 
@@ -40,15 +42,14 @@ TEST_P(PackedTable, WritesAndReadsTheDocumentedBytes) {
     EXPECT_EQ(r.Remaining(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, PackedTable,
-                         ::testing::Values(PackedCase{0, "01"}, PackedCase{1, "11"}, PackedCase{15, "F1"},
-                                           PackedCase{16, "02 01"}, PackedCase{4095, "F2 FF"},
-                                           PackedCase{4096, "03 00 01"}, PackedCase{(1ull << 20) - 1, "F3 FF FF"},
-                                           PackedCase{1ull << 20, "04 00 00 01"},
-                                           PackedCase{(1ull << 60) - 1, "F8 FF FF FF FF FF FF FF"},
-                                           PackedCase{1ull << 60, "09 00 00 00 00 00 00 00 10"},
-                                           PackedCase{std::numeric_limits<std::uint64_t>::max(),
-                                                      "09 FF FF FF FF FF FF FF FF"}));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, PackedTable,
+    ::testing::Values(PackedCase{0, "01"}, PackedCase{1, "11"}, PackedCase{15, "F1"}, PackedCase{16, "02 01"},
+                      PackedCase{4095, "F2 FF"}, PackedCase{4096, "03 00 01"},
+                      PackedCase{(1ull << 20) - 1, "F3 FF FF"}, PackedCase{1ull << 20, "04 00 00 01"},
+                      PackedCase{(1ull << 60) - 1, "F8 FF FF FF FF FF FF FF"},
+                      PackedCase{1ull << 60, "09 00 00 00 00 00 00 00 10"},
+                      PackedCase{std::numeric_limits<std::uint64_t>::max(), "09 FF FF FF FF FF FF FF FF"}));
 
 // Every width boundary round-trips, and the measured size (which message sizes rely on)
 // agrees with what is written.
@@ -100,8 +101,9 @@ TEST(PackedInt, LengthNibbleOutsideOneToNineIsInvalid) {
 }
 
 TEST(PackedInt, SignedZigZagKeepsSmallNegativesShort) {
-    for (std::int64_t v : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1}, std::int64_t{-8}, std::int64_t{7},
-                           std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
+    for (std::int64_t v :
+         {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1}, std::int64_t{-8}, std::int64_t{7},
+          std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
         ByteWriter w;
         w.WritePackedSigned(v);
         if (v >= -8 && v <= 7) {

@@ -31,11 +31,10 @@ TEST(Handshake, HostAcceptsOnlyTheSameWireVersionAndProtocol) {
         ConnectionRequest request;
         HandshakeResult expected;
     };
-    for (const Case& c : {Case{{.wireVersion = kWireVersion, .protocolHash = host}, HandshakeResult::Accepted},
-                          Case{{.wireVersion = kWireVersion + 1, .protocolHash = host},
-                               HandshakeResult::WireVersionMismatch},
-                          Case{{.wireVersion = kWireVersion, .protocolHash = host ^ 1},
-                               HandshakeResult::ProtocolMismatch}}) {
+    for (const Case& c :
+         {Case{{.wireVersion = kWireVersion, .protocolHash = host}, HandshakeResult::Accepted},
+          Case{{.wireVersion = kWireVersion + 1, .protocolHash = host}, HandshakeResult::WireVersionMismatch},
+          Case{{.wireVersion = kWireVersion, .protocolHash = host ^ 1}, HandshakeResult::ProtocolMismatch}}) {
         ByteWriter w;
         ASSERT_TRUE(EncodeMessage(c.request, w));
         Message received;
