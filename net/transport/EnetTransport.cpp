@@ -212,6 +212,14 @@ void EnetTransport::Flush() {
 void EnetTransport::DisconnectPeer(PeerId peer) {
     ENetPeer* p = impl_->Find(peer);
     if (p == nullptr || impl_->closing.contains(p)) return;
+    if (state_ == TransportState::Connecting) {
+        // ENet drops a connect in progress without any event, so report it here.
+        enet_peer_reset(p);
+        impl_->events.push_back(TransportEvent::Disconnected(peer, DisconnectReason::LocalRequest));
+        impl_->Destroy();
+        state_ = TransportState::Stopped;
+        return;
+    }
     impl_->closing.insert(p);
     // "later": after what is queued has gone out; plain enet_peer_disconnect discards it.
     enet_peer_disconnect_later(p, kCloseCode);

@@ -38,6 +38,13 @@ EnetConfig ClientOf(const Node& server, double timeout = 5) {
     return {.address = "127.0.0.1", .port = server.transport.BoundPort(), .timeout = timeout};
 }
 
+// A port the system just handed out and nobody holds any more.
+std::uint16_t FreePort() {
+    Node probe({.address = "127.0.0.1", .port = 0});
+    EXPECT_TRUE(probe.transport.StartServer());
+    return probe.transport.BoundPort();
+}
+
 TEST(EnetTransport, ConnectsExchangesOnBothChannelsAndReportsDisconnects) {
     Node host({.address = "127.0.0.1", .port = 0});
     ASSERT_TRUE(host.transport.StartServer());
@@ -131,14 +138,7 @@ TEST(EnetTransport, ShutdownDeliversWhatWasQueued) {
 }
 
 TEST(EnetTransport, ConnectToAPortWithNoServerFails) {
-    std::uint16_t port = 0;
-    {
-        // A port the system just handed out and nobody holds any more.
-        Node probe({.address = "127.0.0.1", .port = 0});
-        ASSERT_TRUE(probe.transport.StartServer());
-        port = probe.transport.BoundPort();
-    }
-    Node client({.address = "127.0.0.1", .port = port, .timeout = 0.5});
+    Node client({.address = "127.0.0.1", .port = FreePort(), .timeout = 0.5});
     ASSERT_TRUE(client.transport.StartClient());
     EXPECT_EQ(client.transport.State(), TransportState::Connecting);
     ASSERT_TRUE(PumpUntil({&client}, [&] { return !client.log.events.empty(); }));
@@ -146,6 +146,18 @@ TEST(EnetTransport, ConnectToAPortWithNoServerFails) {
     EXPECT_EQ(client.log.events[0].type, Type::Disconnected);
     EXPECT_EQ(client.log.events[0].reason, DisconnectReason::ConnectFailed);
     EXPECT_EQ(client.transport.State(), TransportState::Stopped);
+}
+
+TEST(EnetTransport, CancellingAConnectReportsItOnce) {
+    Node client({.address = "127.0.0.1", .port = FreePort(), .timeout = 0.5});
+    ASSERT_TRUE(client.transport.StartClient());
+    client.transport.DisconnectPeer(kServerPeer);
+    EXPECT_EQ(client.transport.State(), TransportState::Stopped);
+    PumpUntil(
+        {&client}, [] { return false; }, 0.05);
+    ASSERT_EQ(client.log.events.size(), 1u);
+    EXPECT_EQ(client.log.events[0].reason, DisconnectReason::LocalRequest);
+    EXPECT_TRUE(client.transport.StartClient()) << "a stopped transport starts again";
 }
 
 TEST(EnetTransport, RefusalsAreReported) {
