@@ -85,7 +85,8 @@ TEST_F(TaskFixture, UncaughtFailureIsLoggedAndEndsOnlyThatOperation) {
         client.Run(true).Forget();
         client.Run(false).Forget();
     }
-    StepUntil([&] { return client.seen.size() >= 5; });
+    // The two operations' answers come from separate threads in either order: wait for both ends.
+    StepUntil([&] { return client.seen.size() >= 5 && log->Count(LogLevel::Error, "") > 0; });
     EXPECT_EQ(std::count(client.seen.begin(), client.seen.end(), "then 1"), 1);
     EXPECT_EQ(log->Count(LogLevel::Error, "ServiceError: service said no"), 1);
 }
