@@ -1,6 +1,7 @@
 #include "services/server/HttpFront.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <regex>
@@ -146,6 +147,15 @@ struct HttpFront::Impl {
         }
         // Without it each answer waits on delayed ACKs: ~40 ms per request on loopback.
         server.set_tcp_nodelay(true);
+        // The library's default adds SO_REUSEPORT, which lets a second daemon bind the
+        // same port and silently share the requests; a daemon that finds its port
+        // taken must fail instead. SO_REUSEADDR alone still allows a quick restart.
+        server.set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
+        // Stopping waits for idle keep-alive connections to time out; keep that short.
+        server.set_keep_alive_timeout(1);
         server.set_payload_max_length(settings.maxBodyBytes);
         if (settings.threads > 0) {
             const std::size_t threads = settings.threads;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "services/protocol/Api.h"
+
+namespace ta::services::test {
+
+struct HttpAnswer {
+    int status = 0;  // 0: no answer at all
+    std::string body;
+    std::string retryAfter;
+    std::string contentType;
+};
+
+// A plain HTTP client for the daemon's REST API (cpp-httplib, kept to this file pair).
+class ApiClient {
+public:
+    ApiClient(const std::string& host, std::uint16_t port);
+    ~ApiClient();
+
+    HttpAnswer Call(const std::string& method, const std::string& path, const std::string& body = "",
+                    const std::string& token = "");
+
+    // Signs in anonymously and expects success.
+    SignInAnswer SignIn();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ta::services::test

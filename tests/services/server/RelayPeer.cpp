@@ -1,0 +1,108 @@
+#include "RelayPeer.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ta::services::test {
+
+RelayPeer::RelayPeer(std::uint16_t relayPort) {
+    enet_initialize();
+    host_ = enet_host_create(nullptr, 1, kChannels, 0, 0);
+    if (!host_) throw std::runtime_error("cannot create an ENet host");
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = relayPort;
+    peer_ = enet_host_connect(host_, &address, kChannels, 0);
+    ENetEvent event;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (enet_host_service(host_, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) return;
+    }
+    enet_host_destroy(host_);
+    throw std::runtime_error("cannot connect to the relay");
+}
+
+RelayPeer::~RelayPeer() {
+    if (peer_ && !disconnected_) enet_peer_disconnect_now(peer_, 0);
+    enet_host_flush(host_);
+    enet_host_destroy(host_);
+}
+
+void RelayPeer::Send(ByteView data, std::uint8_t channel, bool reliable) {
+    ENetPacket* packet = enet_packet_create(data.data(), data.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    enet_peer_send(peer_, channel, packet);
+    enet_host_flush(host_);
+}
+
+void RelayPeer::SendData(std::uint32_t target, const std::string& payload, std::uint8_t channel, bool reliable) {
+    Send(relay::EncodeData(target, AsBytes(payload)), channel, reliable);
+}
+
+std::optional<relay::ControlMessage> RelayPeer::Bind(const Allocation& grant, const Bytes& hostConnectionData) {
+    relay::BindRequest request;
+    std::copy_n(grant.allocationIdBytes.begin(), relay::kAllocationIdSize, request.allocationId.begin());
+    request.connectionData = grant.connectionData;
+    request.hostConnectionData = hostConnectionData;
+    Send(relay::EncodeBind(request, grant.key));
+    return ReceiveControl();
+}
+
+void RelayPeer::Service(std::chrono::milliseconds timeout) {
+    ENetEvent event;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        while (enet_host_service(host_, &event, 5) > 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                inbox_.push_back({event.channelID, (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0,
+                                  Bytes(event.packet->data, event.packet->data + event.packet->dataLength)});
+                enet_packet_destroy(event.packet);
+            } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                disconnected_ = true;
+            }
+        }
+    } while (inbox_.empty() && !disconnected_ && std::chrono::steady_clock::now() < deadline);
+}
+
+std::optional<RelayPacket> RelayPeer::Receive(std::chrono::milliseconds timeout) {
+    if (inbox_.empty()) Service(timeout);
+    if (inbox_.empty()) return std::nullopt;
+    RelayPacket packet = std::move(inbox_.front());
+    inbox_.pop_front();
+    return packet;
+}
+
+std::optional<relay::ControlMessage> RelayPeer::ReceiveControl(std::chrono::milliseconds timeout) {
+    const auto packet = Receive(timeout);
+    if (!packet) return std::nullopt;
+    return relay::DecodeControl(packet->data);
+}
+
+bool RelayPeer::WaitDisconnected(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!disconnected_ && std::chrono::steady_clock::now() < deadline) {
+        Service(std::chrono::milliseconds(20));
+        inbox_.clear();
+    }
+    return disconnected_;
+}
+
+void RelayPeer::Leave() {
+    enet_peer_disconnect(peer_, 0);
+    ENetEvent event;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!disconnected_ && std::chrono::steady_clock::now() < deadline) {
+        if (enet_host_service(host_, &event, 10) <= 0) continue;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT) disconnected_ = true;
+    }
+}
+
+std::optional<std::pair<std::uint32_t, std::string>> AsData(const RelayPacket& packet) {
+    const auto data = relay::DecodeData(packet.data);
+    if (!data) return std::nullopt;
+    return std::make_pair(data->peerId, std::string(data->payload.begin(), data->payload.end()));
+}
+
+}  // namespace ta::services::test
