@@ -66,8 +66,10 @@ App::~App() {
     mainQueue_->Drain();
     routines_.clear();
     subsystems_.clear();
-    while (!serviceOrder_.empty()) serviceOrder_.pop_back();
+    // The map holds a second reference to each service: drop it first, so the order list alone
+    // decides, and a service goes before the ones it was made from.
     services_.clear();
+    while (!serviceOrder_.empty()) serviceOrder_.pop_back();
 }
 
 App& App::Current() {
