@@ -1,5 +1,7 @@
 #include "DaemonProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -49,7 +51,13 @@ DaemonProcess::DaemonProcess(std::vector<std::string> options) {
     relayPort_ = static_cast<std::uint16_t>(std::stoi(m[2]));
 }
 
-DaemonProcess::~DaemonProcess() { Stop(); }
+// A daemon that does not exit cleanly (a sanitizer report, a crash on shutdown)
+// fails the test that ran it.
+DaemonProcess::~DaemonProcess() {
+    if (pid_ <= 0) return;
+    const int status = Stop();
+    EXPECT_EQ(status, 0) << "the daemon did not stop cleanly; its log:\n" << Log();
+}
 
 void DaemonProcess::ReadLog(int fd) {
     char buf[4096];
