@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "BenchServer.h"
 #include "services/protocol/Api.h"
-#include "services/server/Server.h"
 
 namespace ta::services {
 namespace {
@@ -75,16 +75,6 @@ void Report(benchmark::State& state, const LoadResult& r) {
     if (r.failures > 0) state.SkipWithError("some requests failed");
 }
 
-ServerConfig BenchConfig() {
-    ServerConfig config;
-    config.httpPort = 0;
-    config.relayPort = 0;
-    config.dbPath = ":memory:";
-    config.rateLimit = {.perSecond = 1e9, .burst = 1e9};  // the limiter still runs, it only never refuses
-    config.logLevel = LogLevel::Error;
-    return config;
-}
-
 }  // namespace
 }  // namespace ta::services
 
@@ -93,43 +83,59 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     LoadResult bare, lobby;
 
-    benchmark::RegisterBenchmark("bare_httplib_json_endpoint", [&](benchmark::State& state) {
-        httplib::Server server;
-        server.set_tcp_nodelay(true);
-        server.Get("/v1/lobbies", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"results":[]})", "application/json");
-        });
-        const int port = server.bind_to_any_port("127.0.0.1");
-        std::thread thread([&] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        for (auto _ : state) bare = RunLoad(static_cast<std::uint16_t>(port), "/v1/lobbies", {});
-        server.stop();
-        thread.join();
-        Report(state, bare);
-    })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("bare_httplib_json_endpoint",
+                                 [&](benchmark::State& state) {
+                                     httplib::Server server;
+                                     server.set_tcp_nodelay(true);
+                                     server.Get("/v1/lobbies",
+                                                [](const httplib::Request&, httplib::Response& res) {
+                                                    res.set_content(R"({"results":[]})", "application/json");
+                                                });
+                                     const int port = server.bind_to_any_port("127.0.0.1");
+                                     std::thread thread([&] { server.listen_after_bind(); });
+                                     while (!server.is_running())
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                     for (auto _ : state)
+                                         bare = RunLoad(static_cast<std::uint16_t>(port), "/v1/lobbies", {});
+                                     server.stop();
+                                     thread.join();
+                                     Report(state, bare);
+                                 })
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
 
-    benchmark::RegisterBenchmark("lobby_query_count10", [&](benchmark::State& state) {
-        Server server(BenchConfig(), nullptr, [](LogLevel, std::string_view) {});
-        server.Start();
-        std::vector<std::string> tokens;
-        {
-            httplib::Client client("127.0.0.1", server.HttpPort());
-            client.set_tcp_nodelay(true);
-            for (int i = 0; i < kConnections; ++i)
-                tokens.push_back(FromJson<SignInAnswer>(client.Post("/v1/auth/anonymous")->body).sessionToken);
-            const httplib::Headers host = {{"Authorization", "Bearer " + tokens[0]}};
-            for (int i = 0; i < kLobbies; ++i)
-                client.Post("/v1/lobbies", host, ToJson(LobbyCreateRequest{"CODE" + std::to_string(i), 4, false}),
-                            "application/json");
-        }
-        for (auto _ : state) lobby = RunLoad(server.HttpPort(), "/v1/lobbies", tokens);
-        Report(state, lobby);
-    })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark(
+        "lobby_query_count10",
+        [&](benchmark::State& state) {
+            Server server(BenchConfig(), nullptr, Silent());
+            server.Start();
+            std::vector<std::string> tokens;
+            {
+                httplib::Client client("127.0.0.1", server.HttpPort());
+                client.set_tcp_nodelay(true);
+                for (int i = 0; i < kConnections; ++i)
+                    tokens.push_back(
+                        FromJson<SignInAnswer>(client.Post("/v1/auth/anonymous")->body).sessionToken);
+                const httplib::Headers host = {{"Authorization", "Bearer " + tokens[0]}};
+                for (int i = 0; i < kLobbies; ++i)
+                    client.Post("/v1/lobbies", host,
+                                ToJson(LobbyCreateRequest{"CODE" + std::to_string(i), 4, false}),
+                                "application/json");
+            }
+            for (auto _ : state) lobby = RunLoad(server.HttpPort(), "/v1/lobbies", tokens);
+            Report(state, lobby);
+        })
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
 
     benchmark::RunSpecifiedBenchmarks();
     if (bare.requestsPerSecond > 0 && lobby.requestsPerSecond > 0)
-        std::printf("lobby query (10 of %d lobbies, signed in) vs bare endpoint: %.2fx the requests/s, %.2fx the p99\n",
-                    kLobbies, lobby.requestsPerSecond / bare.requestsPerSecond, lobby.p99Us / bare.p99Us);
+        std::printf(
+            "lobby query (10 of %d lobbies, signed in) vs bare endpoint: %.2fx the requests/s, %.2fx the "
+            "p99\n",
+            kLobbies, lobby.requestsPerSecond / bare.requestsPerSecond, lobby.p99Us / bare.p99Us);
     benchmark::Shutdown();
     return 0;
 }

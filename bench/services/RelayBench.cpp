@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "BenchServer.h"
 #include "services/protocol/Api.h"
 #include "services/protocol/RelayWire.h"
-#include "services/server/Server.h"
 
 namespace ta::services {
 namespace {
@@ -79,10 +79,12 @@ struct RelayPair {
         httplib::Client api("127.0.0.1", server.HttpPort());
         api.set_tcp_nodelay(true);
         const std::string token = FromJson<SignInAnswer>(api.Post("/v1/auth/anonymous")->body).sessionToken;
-        const auto grant = FromJson<Allocation>(Post(api, "/v1/relay/allocations", token, R"({"maxConnections":1})"));
-        const auto code =
-            FromJson<JoinCodeAnswer>(Post(api, "/v1/relay/allocations/" + grant.allocationId + "/joincode", token));
-        const auto join = FromJson<JoinAllocation>(Post(api, "/v1/relay/join", token, ToJson(JoinRequest{code.joinCode})));
+        const auto grant =
+            FromJson<Allocation>(Post(api, "/v1/relay/allocations", token, R"({"maxConnections":1})"));
+        const auto code = FromJson<JoinCodeAnswer>(
+            Post(api, "/v1/relay/allocations/" + grant.allocationId + "/joincode", token));
+        const auto join =
+            FromJson<JoinAllocation>(Post(api, "/v1/relay/join", token, ToJson(JoinRequest{code.joinCode})));
         host.host = enet_host_create(nullptr, 1, 2, 0, 0);
         client.host = enet_host_create(nullptr, 1, 2, 0, 0);
         host.peer = Connect(host.host, server.RelayPort());
@@ -200,7 +202,8 @@ RoundTrips PingPong(Endpoint& host, Endpoint& client, ENetPeer* hostToClient, st
                 back = true;
             }
         }
-        if (i >= 100) samples.push_back(std::chrono::duration<double, std::micro>(SteadyClock::now() - t0).count());
+        if (i >= 100)
+            samples.push_back(std::chrono::duration<double, std::micro>(SteadyClock::now() - t0).count());
     }
     std::sort(samples.begin(), samples.end());
     return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
@@ -227,15 +230,6 @@ double ThreadCpuSeconds(const std::string& name) {
     return 0;
 }
 
-ServerConfig BenchConfig() {
-    ServerConfig config;
-    config.httpPort = 0;
-    config.relayPort = 0;
-    config.dbPath = ":memory:";
-    config.logLevel = LogLevel::Error;
-    return config;
-}
-
 }  // namespace
 }  // namespace ta::services
 
@@ -246,50 +240,71 @@ int main(int argc, char** argv) {
     double directRate = 0, relayRate = 0;
     RoundTrips direct, relayed;
 
-    benchmark::RegisterBenchmark("direct_enet_stream", [&](benchmark::State& state) {
-        DirectPair pair;
-        if (!pair.ok) return state.SkipWithError("direct ENet did not connect");
-        for (auto _ : state) directRate = Stream(pair.host, pair.client);
-        state.counters["msgs_per_s"] = directRate;
-    })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("direct_enet_stream",
+                                 [&](benchmark::State& state) {
+                                     DirectPair pair;
+                                     if (!pair.ok) return state.SkipWithError("direct ENet did not connect");
+                                     for (auto _ : state) directRate = Stream(pair.host, pair.client);
+                                     state.counters["msgs_per_s"] = directRate;
+                                 })
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
 
-    benchmark::RegisterBenchmark("relay_stream", [&](benchmark::State& state) {
-        Server server(BenchConfig(), nullptr, [](LogLevel, std::string_view) {});
-        server.Start();
-        RelayPair pair(server);
-        if (!pair.ok) return state.SkipWithError("relay bind failed");
-        const double cpu0 = ThreadCpuSeconds("ta-relay");
-        const auto t0 = SteadyClock::now();
-        for (auto _ : state) relayRate = Stream(pair.host, pair.client);
-        const double wall = std::chrono::duration<double>(SteadyClock::now() - t0).count();
-        const double cpu = ThreadCpuSeconds("ta-relay") - cpu0;
-        state.counters["msgs_per_s"] = relayRate;
-        state.counters["relay_cpu_share"] = cpu / wall;
-        if (cpu > 0) state.counters["msgs_per_relay_cpu_s"] = relayRate * wall / cpu;
-    })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("relay_stream",
+                                 [&](benchmark::State& state) {
+                                     Server server(BenchConfig(), nullptr, Silent());
+                                     server.Start();
+                                     RelayPair pair(server);
+                                     if (!pair.ok) return state.SkipWithError("relay bind failed");
+                                     const double cpu0 = ThreadCpuSeconds("ta-relay");
+                                     const auto t0 = SteadyClock::now();
+                                     for (auto _ : state) relayRate = Stream(pair.host, pair.client);
+                                     const double wall =
+                                         std::chrono::duration<double>(SteadyClock::now() - t0).count();
+                                     const double cpu = ThreadCpuSeconds("ta-relay") - cpu0;
+                                     state.counters["msgs_per_s"] = relayRate;
+                                     state.counters["relay_cpu_share"] = cpu / wall;
+                                     if (cpu > 0)
+                                         state.counters["msgs_per_relay_cpu_s"] = relayRate * wall / cpu;
+                                 })
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
 
-    benchmark::RegisterBenchmark("direct_enet_ping_pong", [&](benchmark::State& state) {
-        DirectPair pair;
-        if (!pair.ok) return state.SkipWithError("direct ENet did not connect");
-        for (auto _ : state) direct = PingPong(pair.host, pair.client, pair.host.peer, relay::kHostClientId);
-        state.counters["rtt_median_us"] = direct.medianUs;
-        state.counters["rtt_p99_us"] = direct.p99Us;
-    })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("direct_enet_ping_pong",
+                                 [&](benchmark::State& state) {
+                                     DirectPair pair;
+                                     if (!pair.ok) return state.SkipWithError("direct ENet did not connect");
+                                     for (auto _ : state)
+                                         direct = PingPong(pair.host, pair.client, pair.host.peer,
+                                                           relay::kHostClientId);
+                                     state.counters["rtt_median_us"] = direct.medianUs;
+                                     state.counters["rtt_p99_us"] = direct.p99Us;
+                                 })
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
 
-    benchmark::RegisterBenchmark("relay_ping_pong", [&](benchmark::State& state) {
-        Server server(BenchConfig(), nullptr, [](LogLevel, std::string_view) {});
-        server.Start();
-        RelayPair pair(server);
-        if (!pair.ok) return state.SkipWithError("relay bind failed");
-        for (auto _ : state) relayed = PingPong(pair.host, pair.client, pair.host.peer, 1);
-        state.counters["rtt_median_us"] = relayed.medianUs;
-        state.counters["rtt_p99_us"] = relayed.p99Us;
-    })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("relay_ping_pong",
+                                 [&](benchmark::State& state) {
+                                     Server server(BenchConfig(), nullptr, Silent());
+                                     server.Start();
+                                     RelayPair pair(server);
+                                     if (!pair.ok) return state.SkipWithError("relay bind failed");
+                                     for (auto _ : state)
+                                         relayed = PingPong(pair.host, pair.client, pair.host.peer, 1);
+                                     state.counters["rtt_median_us"] = relayed.medianUs;
+                                     state.counters["rtt_p99_us"] = relayed.p99Us;
+                                 })
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
 
     benchmark::RunSpecifiedBenchmarks();
     if (directRate > 0 && relayRate > 0)
-        std::printf("relay stream: %.0f msgs/s, %.2fx direct ENet (%.0f msgs/s)\n", relayRate, relayRate / directRate,
-                    directRate);
+        std::printf("relay stream: %.0f msgs/s, %.2fx direct ENet (%.0f msgs/s)\n", relayRate,
+                    relayRate / directRate, directRate);
     if (direct.medianUs > 0 && relayed.medianUs > 0)
         std::printf("one relay hop adds %.1f us to the median round trip (%.1f vs %.1f us), %.1f us at p99\n",
                     relayed.medianUs - direct.medianUs, relayed.medianUs, direct.medianUs,

@@ -109,7 +109,9 @@ void Read(std::string_view text, F&& read) {
     read(Fields(object, ""));
 }
 
-std::string B64(const Bytes& b) { return EncodeBase64(b); }
+std::string B64(const Bytes& b) {
+    return EncodeBase64(b);
+}
 
 json AllocationObject(const Allocation& v) {
     return {{"allocationId", v.allocationId},
@@ -157,24 +159,38 @@ void ReadLobby(const Fields& f, Lobby& out) {
 }
 
 // Replacing bad UTF-8 keeps an answer from failing on a byte the input check let through.
-std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string Dump(const json& j) {
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 }  // namespace
 
 std::string ToJson(const SignInAnswer& v) {
     return Dump({{"playerId", v.playerId}, {"sessionToken", v.sessionToken}, {"playerName", v.playerName}});
 }
-std::string ToJson(const PlayerAnswer& v) { return Dump({{"playerId", v.playerId}, {"playerName", v.playerName}}); }
-std::string ToJson(const NameRequest& v) { return Dump({{"name", v.name}}); }
-std::string ToJson(const NameAnswer& v) { return Dump({{"playerName", v.playerName}}); }
+std::string ToJson(const PlayerAnswer& v) {
+    return Dump({{"playerId", v.playerId}, {"playerName", v.playerName}});
+}
+std::string ToJson(const NameRequest& v) {
+    return Dump({{"name", v.name}});
+}
+std::string ToJson(const NameAnswer& v) {
+    return Dump({{"playerName", v.playerName}});
+}
 std::string ToJson(const AllocationRequest& v) {
     json j = {{"maxConnections", v.maxConnections}};
     if (v.region) j["region"] = *v.region;
     return Dump(j);
 }
-std::string ToJson(const Allocation& v) { return Dump(AllocationObject(v)); }
-std::string ToJson(const JoinCodeAnswer& v) { return Dump({{"joinCode", v.joinCode}}); }
-std::string ToJson(const JoinRequest& v) { return Dump({{"joinCode", v.joinCode}}); }
+std::string ToJson(const Allocation& v) {
+    return Dump(AllocationObject(v));
+}
+std::string ToJson(const JoinCodeAnswer& v) {
+    return Dump({{"joinCode", v.joinCode}});
+}
+std::string ToJson(const JoinRequest& v) {
+    return Dump({{"joinCode", v.joinCode}});
+}
 std::string ToJson(const JoinAllocation& v) {
     json j = AllocationObject(v.allocation);
     j["hostConnectionData"] = B64(v.hostConnectionData);
@@ -183,13 +199,17 @@ std::string ToJson(const JoinAllocation& v) {
 std::string ToJson(const LobbyCreateRequest& v) {
     return Dump({{"name", v.name}, {"maxPlayers", v.maxPlayers}, {"isPrivate", v.isPrivate}});
 }
-std::string ToJson(const Lobby& v) { return Dump(LobbyObject(v)); }
+std::string ToJson(const Lobby& v) {
+    return Dump(LobbyObject(v));
+}
 std::string ToJson(const LobbyList& v) {
     json results = json::array();
     for (const auto& lobby : v.results) results.push_back(LobbyObject(lobby));
     return Dump({{"results", std::move(results)}});
 }
-std::string ToJson(const ErrorAnswer& v) { return Dump({{"error", v.error}, {"message", v.message}}); }
+std::string ToJson(const ErrorAnswer& v) {
+    return Dump({{"error", v.error}, {"message", v.message}});
+}
 
 void FromJson(std::string_view text, SignInAnswer& out) {
     Read(text, [&](const Fields& f) {

@@ -46,14 +46,19 @@ constexpr auto kDecode = MakeDecodeTable();
 
 }  // namespace
 
-std::string EncodeBase64(ByteView data) { return Encode(data, kStandard, true); }
+std::string EncodeBase64(ByteView data) {
+    return Encode(data, kStandard, true);
+}
 
-std::string EncodeBase64Url(ByteView data) { return Encode(data, kUrl, false); }
+std::string EncodeBase64Url(ByteView data) {
+    return Encode(data, kUrl, false);
+}
 
 std::optional<Bytes> DecodeBase64(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
     std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=') padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
+    if (!text.empty() && text.back() == '=')
+        padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
     Bytes out;
     out.reserve(text.size() / 4 * 3);
     std::uint32_t acc = 0;

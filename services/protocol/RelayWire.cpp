@@ -56,10 +56,12 @@ std::size_t ControlSize(MessageType type) {
 
 Bytes EncodeBind(const BindRequest& request, ByteView key) {
     const auto tooLong = [](const Bytes& b) { return b.size() > kMaxConnectionDataSize; };
-    if (request.connectionData.empty() || tooLong(request.connectionData) || tooLong(request.hostConnectionData))
+    if (request.connectionData.empty() || tooLong(request.connectionData) ||
+        tooLong(request.hostConnectionData))
         throw std::invalid_argument("connection data must be 1 to 255 bytes");
     Bytes out;
-    out.reserve(3 + kAllocationIdSize + request.connectionData.size() + request.hostConnectionData.size() + kMacSize);
+    out.reserve(3 + kAllocationIdSize + request.connectionData.size() + request.hostConnectionData.size() +
+                kMacSize);
     out.push_back(static_cast<std::uint8_t>(MessageType::Bind));
     out.push_back(kProtocolVersion);
     out.insert(out.end(), request.allocationId.begin(), request.allocationId.end());

@@ -28,8 +28,8 @@ RelayGrant AllocationStore::Create(std::string_view ownerId, std::int32_t maxCon
     return grant;
 }
 
-AllocationStatus AllocationStore::JoinCode(std::string_view allocationId, std::string_view playerId, TimePoint now,
-                                           std::string& code) {
+AllocationStatus AllocationStore::JoinCode(std::string_view allocationId, std::string_view playerId,
+                                           TimePoint now, std::string& code) {
     std::lock_guard lock(mutex_);
     const auto it = byId_.find(std::string(allocationId));
     if (it == byId_.end()) return AllocationStatus::NotFound;
@@ -64,7 +64,8 @@ BindOutcome AllocationStore::Bind(const relay::ParsedBind& bind, TimePoint now) 
     if (it == grantees_.end()) return {};
     Grantee& grantee = it->second;
     // The MAC first: nothing about a grant is revealed to a peer that lacks its key.
-    if (!relay::VerifyBind(bind, grantee.key) || !ConstantTimeEqual(bind.request.connectionData, grantee.connectionData))
+    if (!relay::VerifyBind(bind, grantee.key) ||
+        !ConstantTimeEqual(bind.request.connectionData, grantee.connectionData))
         return {};
     State* state = FindLive(grantee.allocation, now);
     if (!state || Expired(grantee, now)) return {};

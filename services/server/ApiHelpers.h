@@ -21,9 +21,17 @@ inline ApiResponse NoContent() {
     return response;
 }
 
-inline ApiError BadRequest(const std::string& message) { return ApiError(400, "bad_request", message); }
-inline ApiError Forbidden(const std::string& message) { return ApiError(403, "forbidden", message); }
-inline ApiError NotFound(const std::string& message) { return ApiError(404, "not_found", message); }
-inline ApiError Conflict(const std::string& message) { return ApiError(409, "conflict", message); }
+inline ApiError BadRequest(const std::string& message) {
+    return ApiError(400, "bad_request", message);
+}
+inline ApiError Forbidden(const std::string& message) {
+    return ApiError(403, "forbidden", message);
+}
+inline ApiError NotFound(const std::string& message) {
+    return ApiError(404, "not_found", message);
+}
+inline ApiError Conflict(const std::string& message) {
+    return ApiError(409, "conflict", message);
+}
 
 }  // namespace ta::services

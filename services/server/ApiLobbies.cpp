@@ -56,14 +56,16 @@ ApiResponse Api::CreateLobby(const Player& player, const ApiRequest& request, Ti
     if (wanted.maxPlayers < 1 || wanted.maxPlayers > kMaxLobbyPlayers)
         throw BadRequest("maxPlayers must be from 1 to " + std::to_string(kMaxLobbyPlayers) + ", not " +
                          std::to_string(wanted.maxPlayers));
-    const LobbyRecord lobby = lobbies_.Create(player.id, wanted.name, wanted.maxPlayers, wanted.isPrivate, now);
+    const LobbyRecord lobby =
+        lobbies_.Create(player.id, wanted.name, wanted.maxPlayers, wanted.isPrivate, now);
     log_.Info("lobby " + lobby.id + " created by " + player.id);
     return JsonResponse(ToLobby(lobby));
 }
 
 ApiResponse Api::QueryLobbies(const ApiRequest& request, TimePoint now) {
     LobbyList list;
-    for (const auto& lobby : lobbies_.Query(QueryCount(request.count), now)) list.results.push_back(ToLobby(lobby));
+    for (const auto& lobby : lobbies_.Query(QueryCount(request.count), now))
+        list.results.push_back(ToLobby(lobby));
     return JsonResponse(list);
 }
 
@@ -74,7 +76,8 @@ ApiResponse Api::GetLobby(const ApiRequest& request, TimePoint now) {
 }
 
 ApiResponse Api::Heartbeat(const Player& player, const ApiRequest& request, TimePoint now) {
-    Check(lobbies_.Heartbeat(request.params.at(0), player.id, now), "only the lobby's host may send its heartbeat");
+    Check(lobbies_.Heartbeat(request.params.at(0), player.id, now),
+          "only the lobby's host may send its heartbeat");
     return NoContent();
 }
 

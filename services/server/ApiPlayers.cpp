@@ -9,7 +9,9 @@ ApiResponse Api::SignIn(const ApiRequest&, TimePoint now) {
     return JsonResponse(SignInAnswer{session.player.id, session.token, session.player.name});
 }
 
-ApiResponse Api::GetMe(const Player& player) { return JsonResponse(PlayerAnswer{player.id, player.name}); }
+ApiResponse Api::GetMe(const Player& player) {
+    return JsonResponse(PlayerAnswer{player.id, player.name});
+}
 
 ApiResponse Api::SetName(const Player& player, const ApiRequest& request) {
     const auto wanted = FromJson<NameRequest>(request.body);

@@ -83,10 +83,14 @@ struct HttpFront::Impl {
             Serve(route, req, req.matches, res);
         };
         const std::string_view m = method;
-        if (m == "GET") server.Get(pattern, handler);
-        else if (m == "POST") server.Post(pattern, handler);
-        else if (m == "PUT") server.Put(pattern, handler);
-        else server.Delete(pattern, handler);
+        if (m == "GET")
+            server.Get(pattern, handler);
+        else if (m == "POST")
+            server.Post(pattern, handler);
+        else if (m == "PUT")
+            server.Put(pattern, handler);
+        else
+            server.Delete(pattern, handler);
     }
 
     // HTTP/1.1 lets a request without Content-Length or chunking carry no body, but
@@ -108,7 +112,8 @@ struct HttpFront::Impl {
 
     void Configure() {
         using R = ta::services::Route;
-        server.Get("/generate_204", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+        server.Get("/generate_204",
+                   [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
         Route("POST", "/v1/auth/anonymous", R::SignIn);
         Route("GET", "/v1/players/me", R::GetMe);
         Route("PUT", "/v1/players/me/name", R::SetName);
@@ -128,21 +133,22 @@ struct HttpFront::Impl {
 
         // The library's own refusals (unknown path, body too large, bad request line)
         // come without a body; give them the API's error form.
-        server.set_error_handler(httplib::Server::HandlerWithResponse(
-            [this](const httplib::Request&, httplib::Response& res) {
+        server.set_error_handler(
+            httplib::Server::HandlerWithResponse([this](const httplib::Request&, httplib::Response& res) {
                 if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
                 Write(res, ErrorResponse(res.status, std::string(KindOf(res.status)),
                                          MessageOf(res.status, settings.maxBodyBytes)));
                 return httplib::Server::HandlerResponse::Handled;
             }));
-        server.set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-            log.Error("http: a handler failed");
-            Write(res, ErrorResponse(500, "internal", "the service failed to answer"));
-        });
+        server.set_exception_handler(
+            [this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+                log.Error("http: a handler failed");
+                Write(res, ErrorResponse(500, "internal", "the service failed to answer"));
+            });
         if (log.Enabled(LogLevel::Debug)) {
             server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-                log.Debug("http: " + req.method + " " + req.path + " -> " + std::to_string(res.status) + " for " +
-                          req.remote_addr);
+                log.Debug("http: " + req.method + " " + req.path + " -> " + std::to_string(res.status) +
+                          " for " + req.remote_addr);
             });
         }
         // Without it each answer waits on delayed ACKs: ~40 ms per request on loopback.
@@ -169,7 +175,9 @@ HttpFront::HttpFront(Api& api, const Logger& log, HttpSettings settings)
     impl_->Configure();
 }
 
-HttpFront::~HttpFront() { Stop(); }
+HttpFront::~HttpFront() {
+    Stop();
+}
 
 void HttpFront::Start() {
     if (impl_->thread.joinable()) return;
@@ -181,7 +189,8 @@ void HttpFront::Start() {
         port = -1;
     }
     if (port <= 0)
-        throw std::runtime_error("cannot listen for HTTP on " + s.listenAddress + ":" + std::to_string(s.port));
+        throw std::runtime_error("cannot listen for HTTP on " + s.listenAddress + ":" +
+                                 std::to_string(s.port));
     impl_->port = static_cast<std::uint16_t>(port);
     impl_->finished = false;
     impl_->thread = std::thread([this] {
@@ -203,6 +212,8 @@ void HttpFront::Stop() {
     impl_->thread.join();
 }
 
-std::uint16_t HttpFront::Port() const { return impl_->port; }
+std::uint16_t HttpFront::Port() const {
+    return impl_->port;
+}
 
 }  // namespace ta::services

@@ -4,7 +4,9 @@
 
 namespace ta::services {
 
-std::string NewJoinCode() { return RandomString(kJoinCodeAlphabet, kJoinCodeLength); }
+std::string NewJoinCode() {
+    return RandomString(kJoinCodeAlphabet, kJoinCodeLength);
+}
 
 std::optional<std::string> NormaliseJoinCode(std::string_view typed) {
     if (typed.size() != kJoinCodeLength) return std::nullopt;

@@ -67,7 +67,8 @@ LobbyStatus LobbyStore::Heartbeat(std::string_view id, std::string_view playerId
     return LobbyStatus::Ok;
 }
 
-LobbyStatus LobbyStore::Join(std::string_view id, std::string_view playerId, TimePoint now, LobbyRecord& out) {
+LobbyStatus LobbyStore::Join(std::string_view id, std::string_view playerId, TimePoint now,
+                             LobbyRecord& out) {
     std::lock_guard lock(mutex_);
     Entry* entry = FindLive(id, now);
     if (!entry) return LobbyStatus::NotFound;
@@ -80,8 +81,8 @@ LobbyStatus LobbyStore::Join(std::string_view id, std::string_view playerId, Tim
     return LobbyStatus::Ok;
 }
 
-LobbyStatus LobbyStore::RemovePlayer(std::string_view id, std::string_view callerId, std::string_view playerId,
-                                     TimePoint now) {
+LobbyStatus LobbyStore::RemovePlayer(std::string_view id, std::string_view callerId,
+                                     std::string_view playerId, TimePoint now) {
     std::lock_guard lock(mutex_);
     Entry* entry = FindLive(id, now);
     if (!entry) return LobbyStatus::NotFound;

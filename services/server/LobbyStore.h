@@ -38,8 +38,8 @@ public:
     explicit LobbyStore(LobbySettings settings) : settings_(settings) {}
 
     // Name and capacity are checked by the caller.
-    LobbyRecord Create(std::string_view hostId, std::string_view name, std::int32_t maxPlayers, bool isPrivate,
-                       TimePoint now);
+    LobbyRecord Create(std::string_view hostId, std::string_view name, std::int32_t maxPlayers,
+                       bool isPrivate, TimePoint now);
     // Public, still heartbeating lobbies, newest first; full ones too.
     std::vector<LobbyRecord> Query(std::size_t count, TimePoint now);
     LobbyStatus Get(std::string_view id, TimePoint now, LobbyRecord& out);

@@ -25,9 +25,8 @@ std::string_view LevelName(LogLevel level) {
 LogSink StderrLogSink() {
     auto mutex = std::make_shared<std::mutex>();
     return [mutex](LogLevel level, std::string_view text) {
-        const std::string line =
-            FormatIso8601(std::chrono::system_clock::now()) + " " + std::string(LevelName(level)) + " " +
-            std::string(text) + "\n";
+        const std::string line = FormatIso8601(std::chrono::system_clock::now()) + " " +
+                                 std::string(LevelName(level)) + " " + std::string(text) + "\n";
         std::lock_guard lock(*mutex);
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);

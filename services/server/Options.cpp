@@ -39,21 +39,26 @@ using Setter = std::function<void(ServerConfig&, const std::string& name, const 
 const std::map<std::string, Setter>& Setters() {
     static const std::map<std::string, Setter> setters = {
         {"--listen", [](ServerConfig& c, auto&, auto& v) { c.listenAddress = v; }},
-        {"--http-port", [](ServerConfig& c, auto& n, auto& v) { c.httpPort = Whole<std::uint16_t>(n, v, 0, 65535); }},
+        {"--http-port",
+         [](ServerConfig& c, auto& n, auto& v) { c.httpPort = Whole<std::uint16_t>(n, v, 0, 65535); }},
         {"--relay-port",
          [](ServerConfig& c, auto& n, auto& v) { c.relayPort = Whole<std::uint16_t>(n, v, 0, 65535); }},
         {"--relay-address", [](ServerConfig& c, auto&, auto& v) { c.relayAddress = v; }},
         {"--db", [](ServerConfig& c, auto&, auto& v) { c.dbPath = v; }},
         {"--lobby-expiry", [](ServerConfig& c, auto& n, auto& v) { c.lobbyExpiry = Seconds(n, v); }},
-        {"--lobby-delete-after", [](ServerConfig& c, auto& n, auto& v) { c.lobbyDeleteAfter = Seconds(n, v); }},
-        {"--bind-timeout", [](ServerConfig& c, auto& n, auto& v) { c.allocationBindTimeout = Seconds(n, v); }},
+        {"--lobby-delete-after",
+         [](ServerConfig& c, auto& n, auto& v) { c.lobbyDeleteAfter = Seconds(n, v); }},
+        {"--bind-timeout",
+         [](ServerConfig& c, auto& n, auto& v) { c.allocationBindTimeout = Seconds(n, v); }},
         {"--rate-limit", [](ServerConfig& c, auto& n, auto& v) { c.rateLimit.perSecond = Positive(n, v); }},
         {"--rate-burst",
          [](ServerConfig& c, auto& n, auto& v) { c.rateLimit.burst = Whole<int>(n, v, 1, 1'000'000'000); }},
         {"--max-body",
          [](ServerConfig& c, auto& n, auto& v) { c.maxBodyBytes = Whole<std::size_t>(n, v, 1, 64 << 20); }},
-        {"--http-threads", [](ServerConfig& c, auto& n, auto& v) { c.httpThreads = Whole<std::size_t>(n, v, 1, 1024); }},
-        {"--relay-peers", [](ServerConfig& c, auto& n, auto& v) { c.relayMaxPeers = Whole<std::size_t>(n, v, 1, 4095); }},
+        {"--http-threads",
+         [](ServerConfig& c, auto& n, auto& v) { c.httpThreads = Whole<std::size_t>(n, v, 1, 1024); }},
+        {"--relay-peers",
+         [](ServerConfig& c, auto& n, auto& v) { c.relayMaxPeers = Whole<std::size_t>(n, v, 1, 4095); }},
     };
     return setters;
 }

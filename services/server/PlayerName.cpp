@@ -36,12 +36,14 @@ bool NextCodePoint(std::string_view text, std::size_t& at, char32_t& out) {
     return true;
 }
 
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool IsControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
 
 // Unicode's White_Space characters outside the control range.
 bool IsWhiteSpace(char32_t c) {
-    return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-           c == 0x202F || c == 0x205F || c == 0x3000;
+    return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::optional<std::string> CheckName(std::string_view name, std::size_t maxLength, bool allowWhiteSpace) {
@@ -64,7 +66,9 @@ std::optional<std::string> CheckPlayerName(std::string_view name) {
     return CheckName(name, kMaxPlayerNameLength, false);
 }
 
-std::optional<std::string> CheckLobbyName(std::string_view name) { return CheckName(name, kMaxLobbyNameLength, true); }
+std::optional<std::string> CheckLobbyName(std::string_view name) {
+    return CheckName(name, kMaxLobbyNameLength, true);
+}
 
 std::string StoredPlayerName(std::string_view name, std::uint32_t suffix) {
     char digits[8];
@@ -72,6 +76,8 @@ std::string StoredPlayerName(std::string_view name, std::uint32_t suffix) {
     return std::string(name) + digits;
 }
 
-std::string StoredPlayerName(std::string_view name) { return StoredPlayerName(name, RandomBelow(10000)); }
+std::string StoredPlayerName(std::string_view name) {
+    return StoredPlayerName(name, RandomBelow(10000));
+}
 
 }  // namespace ta::services

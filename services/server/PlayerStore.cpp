@@ -40,7 +40,8 @@ std::string HashKey(std::string_view token) {
 PlayerStore::PlayerStore(const std::string& path)
     : db_(path),
       insertPlayer_(Migrated(db_).Prepare("INSERT INTO players(id, name, created_ms) VALUES(?1, ?2, ?3)")),
-      insertSession_(db_.Prepare("INSERT INTO sessions(token_hash, player_id, created_ms) VALUES(?1, ?2, ?3)")),
+      insertSession_(
+          db_.Prepare("INSERT INTO sessions(token_hash, player_id, created_ms) VALUES(?1, ?2, ?3)")),
       findSession_(db_.Prepare("SELECT player_id FROM sessions WHERE token_hash = ?1")),
       findPlayer_(db_.Prepare("SELECT id, name FROM players WHERE id = ?1")),
       updateName_(db_.Prepare("UPDATE players SET name = ?2 WHERE id = ?1")) {}
@@ -55,7 +56,11 @@ NewSession PlayerStore::CreateAnonymous(TimePoint now) {
     std::lock_guard lock(mutex_);
     db_.Execute("BEGIN IMMEDIATE");
     try {
-        insertPlayer_.Reset().Bind(1, session.player.id).Bind(2, session.player.name).Bind(3, Millis(now)).Step();
+        insertPlayer_.Reset()
+            .Bind(1, session.player.id)
+            .Bind(2, session.player.name)
+            .Bind(3, Millis(now))
+            .Step();
         insertSession_.Reset().Bind(1, hash).Bind(2, session.player.id).Bind(3, Millis(now)).Step();
         db_.Execute("COMMIT");
     } catch (...) {

@@ -156,9 +156,11 @@ struct Relay::Impl {
         }
         SendControl(peer, {.type = relay::MessageType::BindAccepted, .clientId = outcome.clientId});
         if (!outcome.isHost && session.host)
-            SendControl(session.host, {.type = relay::MessageType::ClientJoined, .clientId = outcome.clientId});
-        log.Info("relay: " + FormatGuid(state.idBytes) +
-                 (outcome.isHost ? " bound as host" : " bound as client " + std::to_string(outcome.clientId)));
+            SendControl(session.host,
+                        {.type = relay::MessageType::ClientJoined, .clientId = outcome.clientId});
+        log.Info(
+            "relay: " + FormatGuid(state.idBytes) +
+            (outcome.isHost ? " bound as host" : " bound as client " + std::to_string(outcome.clientId)));
     }
 
     void Forward(const PeerState& from, std::uint8_t channel, ENetPacket* packet) {
@@ -173,7 +175,8 @@ struct Relay::Impl {
             relay::WriteDataHeader(packet->data, relay::kHostClientId);
             if (data->peerId == relay::kAllClients) {
                 for (const auto& [id, client] : session.clients) SendOn(client, channel, packet);
-            } else if (const auto client = session.clients.find(data->peerId); client != session.clients.end()) {
+            } else if (const auto client = session.clients.find(data->peerId);
+                       client != session.clients.end()) {
                 SendOn(client->second, channel, packet);
             }
         } else if (data->peerId == relay::kHostClientId && session.host) {
@@ -213,13 +216,15 @@ struct Relay::Impl {
                             {.type = relay::MessageType::ClientLeft, .clientId = state.clientId});
         }
         allocations.ReleaseClient(state.idBytes);
-        log.Info("relay: client " + std::to_string(state.clientId) + " (" + FormatGuid(state.idBytes) + ") left");
+        log.Info("relay: client " + std::to_string(state.clientId) + " (" + FormatGuid(state.idBytes) +
+                 ") left");
     }
 
     void Housekeeping(TimePoint now) {
         std::vector<ENetPeer*> late;
         for (const auto& [peer, state] : peers)
-            if (state.phase == Phase::Unbound && now - state.connectedAt >= settings.bindTimeout) late.push_back(peer);
+            if (state.phase == Phase::Unbound && now - state.connectedAt >= settings.bindTimeout)
+                late.push_back(peer);
         for (ENetPeer* peer : late) {
             log.Info("relay: dropped " + Describe(peer->address) + ", no bind in time");
             Drop(peer);
@@ -242,7 +247,9 @@ struct Relay::Impl {
 Relay::Relay(AllocationStore& allocations, const Clock& clock, const Logger& log, RelaySettings settings)
     : impl_(new Impl(allocations, clock, log, std::move(settings))) {}
 
-Relay::~Relay() { Stop(); }
+Relay::~Relay() {
+    Stop();
+}
 
 void Relay::Start() {
     if (impl_->host) return;
@@ -269,6 +276,8 @@ void Relay::Stop() {
     enet_deinitialize();
 }
 
-std::uint16_t Relay::Port() const { return impl_->port; }
+std::uint16_t Relay::Port() const {
+    return impl_->port;
+}
 
 }  // namespace ta::services

@@ -30,7 +30,8 @@ void Validate(const ServerConfig& config, const std::string& relayAddress) {
     if (!IsIpv4(config.listenAddress))
         throw ServerError("listen address must be an IPv4 address, not '" + config.listenAddress + "'");
     if (!IsIpv4(relayAddress) || relayAddress == "0.0.0.0")
-        throw ServerError("relay address must be an IPv4 address that peers can reach, not '" + relayAddress + "'");
+        throw ServerError("relay address must be an IPv4 address that peers can reach, not '" + relayAddress +
+                          "'");
     if (config.lobbyExpiry.count() <= 0 || config.allocationBindTimeout.count() <= 0)
         throw ServerError("expiry times must be positive");
     if (config.lobbyDeleteAfter < config.lobbyExpiry)
@@ -68,7 +69,9 @@ struct Server::Impl {
 Server::Server(ServerConfig config, std::shared_ptr<const Clock> clock, LogSink sink)
     : impl_(new Impl(std::move(config), std::move(clock), std::move(sink))) {}
 
-Server::~Server() { Stop(); }
+Server::~Server() {
+    Stop();
+}
 
 void Server::Start() {
     Impl& s = *impl_;
@@ -102,9 +105,9 @@ void Server::Start() {
         throw ServerError(e.what());
     }
     s.running = true;
-    s.log.Info("listening: http " + s.config.listenAddress + ":" + std::to_string(HttpPort()) + ", relay udp " +
-               s.config.listenAddress + ":" + std::to_string(RelayPort()) + " (advertised as " + s.relayAddress +
-               ")");
+    s.log.Info("listening: http " + s.config.listenAddress + ":" + std::to_string(HttpPort()) +
+               ", relay udp " + s.config.listenAddress + ":" + std::to_string(RelayPort()) +
+               " (advertised as " + s.relayAddress + ")");
 }
 
 void Server::Stop() {
@@ -121,10 +124,20 @@ void Server::Stop() {
     if (wasRunning) s.log.Info("stopped");
 }
 
-bool Server::IsRunning() const { return impl_->running; }
-std::uint16_t Server::HttpPort() const { return impl_->http ? impl_->http->Port() : 0; }
-std::uint16_t Server::RelayPort() const { return impl_->relay ? impl_->relay->Port() : 0; }
-const std::string& Server::RelayAddress() const { return impl_->relayAddress; }
-const ServerConfig& Server::Config() const { return impl_->config; }
+bool Server::IsRunning() const {
+    return impl_->running;
+}
+std::uint16_t Server::HttpPort() const {
+    return impl_->http ? impl_->http->Port() : 0;
+}
+std::uint16_t Server::RelayPort() const {
+    return impl_->relay ? impl_->relay->Port() : 0;
+}
+const std::string& Server::RelayAddress() const {
+    return impl_->relayAddress;
+}
+const ServerConfig& Server::Config() const {
+    return impl_->config;
+}
 
 }  // namespace ta::services

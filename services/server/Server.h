@@ -13,7 +13,7 @@
 namespace ta::services {
 
 struct ServerConfig {
-    std::string listenAddress = "127.0.0.1";  // IPv4; the relay speaks IPv4 only
+    std::string listenAddress = "127.0.0.1";      // IPv4; the relay speaks IPv4 only
     std::uint16_t httpPort = kDefaultHttpPort;    // 0: pick a free port
     std::uint16_t relayPort = kDefaultRelayPort;  // 0: pick a free port
     // The relay's IPv4 address as allocations advertise it. Empty: the listen address,
@@ -42,7 +42,8 @@ class Server {
 public:
     // No clock: the system clock. No sink: standard error. The sink is called from
     // several threads.
-    explicit Server(ServerConfig config, std::shared_ptr<const Clock> clock = nullptr, LogSink sink = nullptr);
+    explicit Server(ServerConfig config, std::shared_ptr<const Clock> clock = nullptr,
+                    LogSink sink = nullptr);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

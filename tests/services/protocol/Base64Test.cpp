@@ -7,8 +7,13 @@ namespace {
 
 TEST(Base64, EncodesAndDecodesTheStandardVectors) {
     const std::vector<std::pair<std::string, std::string>> vectors = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},     {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
         SCOPED_TRACE(plain);
@@ -23,8 +28,8 @@ TEST(Base64, EncodesAndDecodesTheStandardVectors) {
 }
 
 TEST(Base64, RefusesAnythingButOneCanonicalText) {
-    for (const char* bad : {"Zg", "Zg=", "Z===", "Zh==", "Zm9=", "Zm9vY===", "Zm9v!A==", " Zg==", "Zg==\n", "=Zg=",
-                            "Zg==Zg==", "Zm-_"}) {
+    for (const char* bad : {"Zg", "Zg=", "Z===", "Zh==", "Zm9=", "Zm9vY===", "Zm9v!A==", " Zg==", "Zg==\n",
+                            "=Zg=", "Zg==Zg==", "Zm-_"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(DecodeBase64(bad));
     }

@@ -9,7 +9,8 @@ namespace {
 
 BindRequest SampleBind(bool client) {
     BindRequest request;
-    for (std::size_t i = 0; i < request.allocationId.size(); ++i) request.allocationId[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < request.allocationId.size(); ++i)
+        request.allocationId[i] = static_cast<std::uint8_t>(i);
     request.connectionData = Bytes(16, 0xC1);
     if (client) request.hostConnectionData = Bytes(16, 0x40);
     return request;
@@ -23,7 +24,8 @@ TEST(RelayWire, BindHasTheDocumentedLayout) {
     ASSERT_EQ(wire.size(), 2 + 16 + 1 + 16 + 1 + 16 + 32u);
     EXPECT_EQ(wire[0], 0x01);
     EXPECT_EQ(wire[1], kProtocolVersion);
-    EXPECT_EQ(Bytes(wire.begin() + 2, wire.begin() + 18), Bytes(request.allocationId.begin(), request.allocationId.end()));
+    EXPECT_EQ(Bytes(wire.begin() + 2, wire.begin() + 18),
+              Bytes(request.allocationId.begin(), request.allocationId.end()));
     EXPECT_EQ(wire[18], 16);
     EXPECT_EQ(wire[35], 16);
     const std::string domain = "tankarena-relay-bind-v1";

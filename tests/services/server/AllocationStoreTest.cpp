@@ -16,7 +16,9 @@ relay::ParsedBind BindOf(const RelayGrant& grant, const Bytes& key, const Bytes&
     relay::BindRequest request{grant.allocationIdBytes, grant.connectionData, hostConnectionData};
     return *relay::DecodeBind(relay::EncodeBind(request, key));
 }
-relay::ParsedBind BindOf(const RelayGrant& grant) { return BindOf(grant, grant.key, grant.hostConnectionData); }
+relay::ParsedBind BindOf(const RelayGrant& grant) {
+    return BindOf(grant, grant.key, grant.hostConnectionData);
+}
 
 class Allocations : public ::testing::Test {
 protected:
@@ -85,7 +87,8 @@ TEST_F(Allocations, AHostThatDoesNotBindInTimeLosesItsAllocation) {
     EXPECT_TRUE(store.Join(code, t0 + milliseconds(9999)));
     EXPECT_FALSE(store.Join(code, t0 + seconds(10)));
     std::string again;
-    EXPECT_EQ(store.JoinCode(host.allocationId, "owner", t0 + seconds(10), again), AllocationStatus::NotFound);
+    EXPECT_EQ(store.JoinCode(host.allocationId, "owner", t0 + seconds(10), again),
+              AllocationStatus::NotFound);
     EXPECT_EQ(store.Bind(BindOf(host), t0 + seconds(10)).status, BindStatus::Rejected);
     EXPECT_EQ(store.AllocationCount(), 0u);
 }

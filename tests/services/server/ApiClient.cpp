@@ -26,11 +26,16 @@ HttpAnswer ApiClient::Call(const std::string& method, const std::string& path, c
     httplib::Result result{nullptr, httplib::Error::Unknown};
     auto& c = impl_->client;
     const char* type = "application/json";
-    if (method == "GET") result = c.Get(path, headers);
-    else if (method == "POST") result = c.Post(path, headers, body, type);
-    else if (method == "PUT") result = c.Put(path, headers, body, type);
-    else if (method == "DELETE") result = c.Delete(path, headers, body, type);
-    else throw std::invalid_argument("method " + method);
+    if (method == "GET")
+        result = c.Get(path, headers);
+    else if (method == "POST")
+        result = c.Post(path, headers, body, type);
+    else if (method == "PUT")
+        result = c.Put(path, headers, body, type);
+    else if (method == "DELETE")
+        result = c.Delete(path, headers, body, type);
+    else
+        throw std::invalid_argument("method " + method);
     HttpAnswer answer;
     if (!result) return answer;
     answer.status = result->status;

@@ -14,7 +14,9 @@
 namespace ta::services::test {
 namespace {
 
-std::string NameBody(const std::string& name) { return ToJson(NameRequest{name}); }
+std::string NameBody(const std::string& name) {
+    return ToJson(NameRequest{name});
+}
 
 class DaemonAccess : public ::testing::Test {
 protected:
@@ -73,7 +75,8 @@ TEST_F(DaemonAccess, RefusesBadInputWithAStatusAndAMessage) {
         {"wrong type", "PUT", "/v1/players/me/name", "{\"name\": 7}", token, 400, "bad_request"},
         {"empty name", "PUT", "/v1/players/me/name", NameBody(""), token, 400, "bad_request"},
         {"name with a space", "PUT", "/v1/players/me/name", NameBody("Big Tank"), token, 400, "bad_request"},
-        {"name too long", "PUT", "/v1/players/me/name", NameBody(std::string(51, 'x')), token, 400, "bad_request"},
+        {"name too long", "PUT", "/v1/players/me/name", NameBody(std::string(51, 'x')), token, 400,
+         "bad_request"},
         {"oversized body", "PUT", "/v1/players/me/name", NameBody(std::string(20000, 'x')), token, 413,
          "payload_too_large"},
         {"unknown endpoint", "GET", "/v1/nothing", "", token, 404, "not_found"},
@@ -84,8 +87,10 @@ TEST_F(DaemonAccess, RefusesBadInputWithAStatusAndAMessage) {
         {"fractional connections", "POST", "/v1/relay/allocations", "{\"maxConnections\": 1.5}", token, 400,
          "bad_request"},
         {"unknown allocation", "POST", "/v1/relay/allocations/nope/joincode", "", token, 404, "not_found"},
-        {"unknown join code", "POST", "/v1/relay/join", "{\"joinCode\": \"ZZZZZZ\"}", token, 404, "not_found"},
-        {"impossible join code", "POST", "/v1/relay/join", "{\"joinCode\": \"O0O0\"}", token, 404, "not_found"},
+        {"unknown join code", "POST", "/v1/relay/join", "{\"joinCode\": \"ZZZZZZ\"}", token, 404,
+         "not_found"},
+        {"impossible join code", "POST", "/v1/relay/join", "{\"joinCode\": \"O0O0\"}", token, 404,
+         "not_found"},
         {"lobby too large", "POST", "/v1/lobbies", "{\"name\": \"A\", \"maxPlayers\": 101}", token, 400,
          "bad_request"},
         {"lobby without name", "POST", "/v1/lobbies", "{\"maxPlayers\": 4}", token, 400, "bad_request"},
@@ -136,8 +141,8 @@ TEST(DaemonRateLimit, ABurstMeetsTheLimitOfThatPlayerOnly) {
 
 TEST(DaemonRestart, KeepsPlayersAndNames) {
     const auto dir = std::filesystem::temp_directory_path() /
-                     ("ta-services-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                      std::to_string(getpid()));
+                     ("ta-services-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                      "-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string db = (dir / "players.db").string();
     SignInAnswer me;
@@ -147,15 +152,16 @@ TEST(DaemonRestart, KeepsPlayersAndNames) {
         {
             ApiClient api("127.0.0.1", daemon.HttpPort());
             me = api.SignIn();
-            stored =
-                FromJson<NameAnswer>(api.Call("PUT", "/v1/players/me/name", NameBody("Tank"), me.sessionToken).body)
-                    .playerName;
+            stored = FromJson<NameAnswer>(
+                         api.Call("PUT", "/v1/players/me/name", NameBody("Tank"), me.sessionToken).body)
+                         .playerName;
         }
         EXPECT_EQ(daemon.Stop(), 0);
     }
     {
         DaemonProcess daemon({"--db", db});
-        const HttpAnswer answer = ApiClient("127.0.0.1", daemon.HttpPort()).Call("GET", "/v1/players/me", "", me.sessionToken);
+        const HttpAnswer answer =
+            ApiClient("127.0.0.1", daemon.HttpPort()).Call("GET", "/v1/players/me", "", me.sessionToken);
         ASSERT_EQ(answer.status, 200) << answer.body;
         const auto mine = FromJson<PlayerAnswer>(answer.body);
         EXPECT_EQ(mine.playerId, me.playerId);
@@ -169,10 +175,11 @@ TEST(DaemonLog, HoldsNoTokenKeyOrJoinCode) {
     DaemonProcess daemon({"--verbose"});
     auto api = std::make_unique<ApiClient>("127.0.0.1", daemon.HttpPort());
     const SignInAnswer me = api->SignIn();
-    const auto grant =
-        FromJson<Allocation>(api->Call("POST", "/v1/relay/allocations", "{\"maxConnections\": 2}", me.sessionToken).body);
+    const auto grant = FromJson<Allocation>(
+        api->Call("POST", "/v1/relay/allocations", "{\"maxConnections\": 2}", me.sessionToken).body);
     const auto code = FromJson<JoinCodeAnswer>(
-        api->Call("POST", "/v1/relay/allocations/" + grant.allocationId + "/joincode", "", me.sessionToken).body);
+        api->Call("POST", "/v1/relay/allocations/" + grant.allocationId + "/joincode", "", me.sessionToken)
+            .body);
     api->Call("GET", "/v1/players/me", "", me.sessionToken);
     api.reset();
     EXPECT_EQ(daemon.Stop(), 0);

@@ -24,7 +24,8 @@ protected:
     SignInAnswer other = api.SignIn();
 
     Lobby Create(const std::string& name, int maxPlayers, bool isPrivate = false) {
-        const HttpAnswer answer = api.Call("POST", "/v1/lobbies", LobbyBody(name, maxPlayers, isPrivate), host.sessionToken);
+        const HttpAnswer answer =
+            api.Call("POST", "/v1/lobbies", LobbyBody(name, maxPlayers, isPrivate), host.sessionToken);
         EXPECT_EQ(answer.status, 200) << answer.body;
         return FromJson<Lobby>(answer.body);
     }

@@ -76,8 +76,9 @@ void DaemonProcess::ReadLog(int fd) {
 
 bool DaemonProcess::WaitForLog(const std::string& text, std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return closed_ || log_.find(text) != std::string::npos; }) &&
-           log_.find(text) != std::string::npos;
+    return changed_.wait_for(lock, timeout, [&] {
+        return closed_ || log_.find(text) != std::string::npos;
+    }) && log_.find(text) != std::string::npos;
 }
 
 std::string DaemonProcess::Log() const {

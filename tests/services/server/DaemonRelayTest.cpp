@@ -23,15 +23,16 @@ protected:
     SignInAnswer hostPlayer = api.SignIn();
 
     Allocation Allocate(int maxConnections) {
-        const HttpAnswer answer = api.Call("POST", "/v1/relay/allocations",
-                                           ToJson(AllocationRequest{maxConnections, std::nullopt}),
-                                           hostPlayer.sessionToken);
+        const HttpAnswer answer =
+            api.Call("POST", "/v1/relay/allocations", ToJson(AllocationRequest{maxConnections, std::nullopt}),
+                     hostPlayer.sessionToken);
         EXPECT_EQ(answer.status, 200) << answer.body;
         return FromJson<Allocation>(answer.body);
     }
     std::string Code(const Allocation& allocation) {
-        const HttpAnswer answer = api.Call("POST", "/v1/relay/allocations/" + allocation.allocationId + "/joincode",
-                                           "", hostPlayer.sessionToken);
+        const HttpAnswer answer =
+            api.Call("POST", "/v1/relay/allocations/" + allocation.allocationId + "/joincode", "",
+                     hostPlayer.sessionToken);
         EXPECT_EQ(answer.status, 200) << answer.body;
         return FromJson<JoinCodeAnswer>(answer.body).joinCode;
     }
@@ -44,8 +45,12 @@ protected:
         EXPECT_EQ(answer.status, 200) << answer.body;
         return FromJson<JoinAllocation>(answer.body);
     }
-    static ControlMessage Accepted(std::uint32_t id) { return {.type = MessageType::BindAccepted, .clientId = id}; }
-    static ControlMessage Joined(std::uint32_t id) { return {.type = MessageType::ClientJoined, .clientId = id}; }
+    static ControlMessage Accepted(std::uint32_t id) {
+        return {.type = MessageType::BindAccepted, .clientId = id};
+    }
+    static ControlMessage Joined(std::uint32_t id) {
+        return {.type = MessageType::ClientJoined, .clientId = id};
+    }
 };
 
 TEST_F(DaemonRelay, AllocationAnswersTheRelayAndACodeThatWorksInAnyCase) {
@@ -65,11 +70,13 @@ TEST_F(DaemonRelay, AllocationAnswersTheRelayAndACodeThatWorksInAnyCase) {
     const JoinAllocation joined = JoinOk(lower);
     EXPECT_EQ(joined.hostConnectionData, allocation.connectionData);
     EXPECT_EQ(joined.allocation.relayServer.port, daemon.RelayPort());
-    EXPECT_NE(joined.allocation.allocationId, allocation.allocationId) << "each client binds with its own grant";
+    EXPECT_NE(joined.allocation.allocationId, allocation.allocationId)
+        << "each client binds with its own grant";
     EXPECT_NE(joined.allocation.key, allocation.key);
 
     const std::string stranger = api.SignIn().sessionToken;
-    EXPECT_EQ(api.Call("POST", "/v1/relay/allocations/" + allocation.allocationId + "/joincode", "", stranger).status,
+    EXPECT_EQ(api.Call("POST", "/v1/relay/allocations/" + allocation.allocationId + "/joincode", "", stranger)
+                  .status,
               403);
 }
 
@@ -192,8 +199,8 @@ TEST_F(DaemonRelay, ForgedOrReplayedBindsGetNoAnswer) {
     RelayPeer host(daemon.RelayPort());
     ASSERT_EQ(host.Bind(allocation), Accepted(0));
     RelayPeer replay(daemon.RelayPort());
-    EXPECT_EQ(replay.Bind(allocation),
-              (ControlMessage{.type = MessageType::BindRefused, .reason = relay::RefuseReason::AlreadyBound}));
+    EXPECT_EQ(replay.Bind(allocation), (ControlMessage{.type = MessageType::BindRefused,
+                                                       .reason = relay::RefuseReason::AlreadyBound}));
     const JoinAllocation grant = JoinOk(code);
     RelayPeer client(daemon.RelayPort());
     EXPECT_EQ(client.Bind(grant.allocation, grant.hostConnectionData), Accepted(1));
@@ -218,8 +225,9 @@ TEST_F(DaemonRelay, AClientCannotBindBeforeItsHost) {
     const Allocation allocation = Allocate(2);
     const JoinAllocation grant = JoinOk(Code(allocation));
     RelayPeer client(daemon.RelayPort());
-    EXPECT_EQ(client.Bind(grant.allocation, grant.hostConnectionData),
-              (ControlMessage{.type = MessageType::BindRefused, .reason = relay::RefuseReason::HostNotConnected}));
+    EXPECT_EQ(
+        client.Bind(grant.allocation, grant.hostConnectionData),
+        (ControlMessage{.type = MessageType::BindRefused, .reason = relay::RefuseReason::HostNotConnected}));
 }
 
 TEST(DaemonRelayExpiry, AnAllocationWhoseHostNeverBindsIsFreed) {
@@ -230,7 +238,9 @@ TEST(DaemonRelayExpiry, AnAllocationWhoseHostNeverBindsIsFreed) {
         api.Call("POST", "/v1/relay/allocations", ToJson(AllocationRequest{2, std::nullopt}), token).body);
     const auto code = FromJson<JoinCodeAnswer>(
         api.Call("POST", "/v1/relay/allocations/" + allocation.allocationId + "/joincode", "", token).body);
-    const auto join = [&] { return api.Call("POST", "/v1/relay/join", ToJson(JoinRequest{code.joinCode}), token); };
+    const auto join = [&] {
+        return api.Call("POST", "/v1/relay/join", ToJson(JoinRequest{code.joinCode}), token);
+    };
     EXPECT_EQ(join().status, 200);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (join().status == 200 && std::chrono::steady_clock::now() < deadline)

@@ -52,15 +52,16 @@ TEST_F(EmbeddedServer, BindsFreePortsOnLoopbackAndStopsCleanly) {
 
     server.Stop();
     EXPECT_FALSE(server.IsRunning());
-    EXPECT_EQ(ApiClient("127.0.0.1", port).Call("GET", "/generate_204").status, 0) << "nothing listens any more";
+    EXPECT_EQ(ApiClient("127.0.0.1", port).Call("GET", "/generate_204").status, 0)
+        << "nothing listens any more";
     server.Stop();
 }
 
 TEST_F(EmbeddedServer, LobbiesExpireOnTheServersClock) {
     ApiClient api("127.0.0.1", server.HttpPort());
     const std::string token = api.SignIn().sessionToken;
-    const auto lobby =
-        FromJson<Lobby>(api.Call("POST", "/v1/lobbies", ToJson(LobbyCreateRequest{"A", 2, false}), token).body);
+    const auto lobby = FromJson<Lobby>(
+        api.Call("POST", "/v1/lobbies", ToJson(LobbyCreateRequest{"A", 2, false}), token).body);
     const auto listed = [&] {
         return FromJson<LobbyList>(api.Call("GET", "/v1/lobbies", "", token).body).results.size();
     };
@@ -79,9 +80,11 @@ TEST_F(EmbeddedServer, AnUnboundAllocationIsFreedAfterTenSeconds) {
     const std::string token = api.SignIn().sessionToken;
     const auto allocation = FromJson<Allocation>(
         api.Call("POST", "/v1/relay/allocations", ToJson(AllocationRequest{1, std::nullopt}), token).body);
-    const std::string code = FromJson<JoinCodeAnswer>(
-        api.Call("POST", "/v1/relay/allocations/" + allocation.allocationId + "/joincode", "", token).body)
-                                 .joinCode;
+    const std::string code =
+        FromJson<JoinCodeAnswer>(
+            api.Call("POST", "/v1/relay/allocations/" + allocation.allocationId + "/joincode", "", token)
+                .body)
+            .joinCode;
     clock->Advance(seconds(10));
     EXPECT_EQ(api.Call("POST", "/v1/relay/join", ToJson(JoinRequest{code}), token).status, 404);
     RelayPeer late(server.RelayPort());

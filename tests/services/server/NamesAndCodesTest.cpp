@@ -28,9 +28,9 @@ TEST(JoinCode, NewCodesUseTheWholeAlphabet) {
 
 TEST(JoinCode, TypedCodesMatchWithoutRegardToCase) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-        {"K7MPQ2", "K7MPQ2"}, {"k7mpq2", "K7MPQ2"}, {"k7MpQ2", "K7MPQ2"}, {"K7MPQ", std::nullopt},
-        {"K7MPQ22", std::nullopt}, {"K7MPQO", std::nullopt}, {"K7MPQ1", std::nullopt}, {"K7MP 2", std::nullopt},
-        {"", std::nullopt},
+        {"K7MPQ2", "K7MPQ2"},     {"k7mpq2", "K7MPQ2"},      {"k7MpQ2", "K7MPQ2"},
+        {"K7MPQ", std::nullopt},  {"K7MPQ22", std::nullopt}, {"K7MPQO", std::nullopt},
+        {"K7MPQ1", std::nullopt}, {"K7MP 2", std::nullopt},  {"", std::nullopt},
     };
     for (const auto& [typed, expected] : cases) EXPECT_EQ(NormaliseJoinCode(typed), expected) << typed;
 }
@@ -45,7 +45,7 @@ TEST(PlayerName, RefusesEmptyLongControlAndWhiteSpaceNames) {
         {"Bob');DROP/**/TABLE/**/players;--", nullptr},
         {std::string(50, 'x'), nullptr},
         {"\xC3\xA9" + std::string(49, 'x'), nullptr},  // 50 characters, 51 bytes
-        {"\xE6\x88\xA6\xE8\xBB\x8A", nullptr},          // CJK
+        {"\xE6\x88\xA6\xE8\xBB\x8A", nullptr},         // CJK
         {"", "empty"},
         {std::string(51, 'x'), "at most 50"},
         {"Big Tank", "white space"},

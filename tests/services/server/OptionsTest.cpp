@@ -20,10 +20,30 @@ TEST(Options, DefaultsServeLoopbackOnTheKnownPorts) {
 }
 
 TEST(Options, EachOptionSetsItsField) {
-    const Options o = ParseOptions({"--listen", "0.0.0.0", "--http-port=0", "--relay-port", "9000", "--relay-address",
-                                    "192.0.2.7", "--db", ":memory:", "--lobby-expiry", "0.25", "--bind-timeout", "2",
-                                    "--rate-limit", "0.5", "--rate-burst", "4", "--max-body", "100", "--http-threads",
-                                    "3", "--relay-peers", "64", "--verbose"});
+    const Options o = ParseOptions({"--listen",
+                                    "0.0.0.0",
+                                    "--http-port=0",
+                                    "--relay-port",
+                                    "9000",
+                                    "--relay-address",
+                                    "192.0.2.7",
+                                    "--db",
+                                    ":memory:",
+                                    "--lobby-expiry",
+                                    "0.25",
+                                    "--bind-timeout",
+                                    "2",
+                                    "--rate-limit",
+                                    "0.5",
+                                    "--rate-burst",
+                                    "4",
+                                    "--max-body",
+                                    "100",
+                                    "--http-threads",
+                                    "3",
+                                    "--relay-peers",
+                                    "64",
+                                    "--verbose"});
     EXPECT_EQ(o.config.listenAddress, "0.0.0.0");
     EXPECT_EQ(o.config.httpPort, 0);
     EXPECT_EQ(o.config.relayPort, 9000);

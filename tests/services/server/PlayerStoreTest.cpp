@@ -14,9 +14,9 @@ const TimePoint t0 = TimePoint{} + std::chrono::hours(1000);
 
 class PlayerFile : public ::testing::Test {
 protected:
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("ta-players-" + std::to_string(getpid()) + "-" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("ta-players-" + std::to_string(getpid()) + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string path = (dir / "players.db").string();
 
     void SetUp() override { std::filesystem::create_directories(dir); }

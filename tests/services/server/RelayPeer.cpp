@@ -31,16 +31,19 @@ RelayPeer::~RelayPeer() {
 }
 
 void RelayPeer::Send(ByteView data, std::uint8_t channel, bool reliable) {
-    ENetPacket* packet = enet_packet_create(data.data(), data.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    ENetPacket* packet =
+        enet_packet_create(data.data(), data.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     enet_peer_send(peer_, channel, packet);
     enet_host_flush(host_);
 }
 
-void RelayPeer::SendData(std::uint32_t target, const std::string& payload, std::uint8_t channel, bool reliable) {
+void RelayPeer::SendData(std::uint32_t target, const std::string& payload, std::uint8_t channel,
+                         bool reliable) {
     Send(relay::EncodeData(target, AsBytes(payload)), channel, reliable);
 }
 
-std::optional<relay::ControlMessage> RelayPeer::Bind(const Allocation& grant, const Bytes& hostConnectionData) {
+std::optional<relay::ControlMessage> RelayPeer::Bind(const Allocation& grant,
+                                                     const Bytes& hostConnectionData) {
     relay::BindRequest request;
     std::copy_n(grant.allocationIdBytes.begin(), relay::kAllocationIdSize, request.allocationId.begin());
     request.connectionData = grant.connectionData;

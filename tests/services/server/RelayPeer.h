@@ -31,13 +31,15 @@ public:
     RelayPeer& operator=(const RelayPeer&) = delete;
 
     void Send(ByteView data, std::uint8_t channel = 0, bool reliable = true);
-    void SendData(std::uint32_t target, const std::string& payload, std::uint8_t channel = 0, bool reliable = true);
+    void SendData(std::uint32_t target, const std::string& payload, std::uint8_t channel = 0,
+                  bool reliable = true);
     // Sends the bind and answers the relay's reply, if any came.
     std::optional<relay::ControlMessage> Bind(const Allocation& grant, const Bytes& hostConnectionData = {});
 
     // The next message from the relay; nothing when none came in time.
     std::optional<RelayPacket> Receive(std::chrono::milliseconds timeout = std::chrono::seconds(3));
-    std::optional<relay::ControlMessage> ReceiveControl(std::chrono::milliseconds timeout = std::chrono::seconds(3));
+    std::optional<relay::ControlMessage> ReceiveControl(
+        std::chrono::milliseconds timeout = std::chrono::seconds(3));
     // True once the relay has closed the connection (within the timeout); whatever
     // else arrives meanwhile is discarded.
     bool WaitDisconnected(std::chrono::milliseconds timeout = std::chrono::seconds(3));
