@@ -35,10 +35,6 @@ struct DrawCommand {
 // pile up old frames: fill it within the frame you want it drawn in.
 struct DrawList {
     std::vector<DrawCommand> commands;
-    // The screen the commands are drawn on, in the coordinates that pointer events use. The renderer
-    // keeps it current (window created, resized); without one it stays at this default.
-    int width = 1280;
-    int height = 720;
     void Clear() { commands.clear(); }
     void Add(DrawCommand c) { commands.push_back(std::move(c)); }
 };
