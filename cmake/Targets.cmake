@@ -35,10 +35,18 @@ function(ta_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${TA_ROOT})
   target_compile_definitions(${name} PRIVATE TA_ASSETS_DIR="${TA_ASSETS_DIR}" TA_SOURCE_DIR="${TA_ROOT}")
-  set(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software ${A_ENV})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${A_KIND} TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
+    TEST_LIST ${name}_TESTS
+    PROPERTIES LABELS ${A_KIND} TIMEOUT ${A_TIMEOUT})
+  # gtest_discover_tests hands property values on as separate words, which keeps only the first entry
+  # of a list such as ENVIRONMENT; a file that CTest reads after the discovered tests sets it whole.
+  # Later entries win, so ENV overrides the defaults.
+  set(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software ${A_ENV})
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake)
+  file(WRITE ${env_file}
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
 
 # Adds every direct subfolder that has a CMakeLists.txt.
