@@ -12,6 +12,13 @@ namespace ta {
 namespace {
 thread_local App* tCurrent = nullptr;
 
+// By index: a hook may create the first instance of another subsystem (a network spawn making the
+// first rigid body), which appends to the list while it is being walked.
+template <class Hook>
+void EachSubsystem(const std::vector<Subsystem*>& list, Hook hook) {
+    for (size_t i = 0; i < list.size(); ++i) hook(*list[i]);
+}
+
 uint64_t FreshSeed() {
     std::random_device rd;
     return (static_cast<uint64_t>(rd()) << 32) ^ rd();
@@ -59,7 +66,7 @@ App::App(AppConfig config)
 App::~App() {
     Scope scope(*this);
     DestroyAllObjects();
-    for (auto* s : subsystems_) s->OnShutdown(*this);
+    EachSubsystem(subsystems_, [this](Subsystem& s) { s.OnShutdown(*this); });
     // Answers that arrived for operations whose owners are gone: their continuations unwind now.
     mainQueue_->Drain();
     mainQueue_->Close();
@@ -107,7 +114,7 @@ void App::Step(double dt) {
     time.deltaTime = gameDt;
 
     // 1. input and answers from other threads
-    for (auto* s : subsystems_) s->OnInput(*this);
+    EachSubsystem(subsystems_, [this](Subsystem& s) { s.OnInput(*this); });
     mainQueue_->Drain();
 
     // 2. fixed steps
@@ -121,14 +128,14 @@ void App::Step(double dt) {
         time.time = time.fixedTime;
         time.deltaTime = fixedDt;
         ForEachUpdatable(&Component::FixedUpdate);
-        for (auto* s : subsystems_) s->OnFixedStep(*this, fixedDt);
+        EachSubsystem(subsystems_, [&](Subsystem& s) { s.OnFixedStep(*this, fixedDt); });
         time.inFixedStep = false;
     }
     time.time = time.frameTime;
     time.deltaTime = gameDt;
 
     // 3. network receive
-    for (auto* s : subsystems_) s->OnNetworkReceive(*this);
+    EachSubsystem(subsystems_, [this](Subsystem& s) { s.OnNetworkReceive(*this); });
 
     // 4. update, routines, timed calls, late update
     RunStarts();
@@ -143,8 +150,8 @@ void App::Step(double dt) {
     if (needsCompact_) Compact();
 
     // 6, 7
-    for (auto* s : subsystems_) s->OnNetworkSend(*this);
-    for (auto* s : subsystems_) s->OnRender(*this);
+    EachSubsystem(subsystems_, [this](Subsystem& s) { s.OnNetworkSend(*this); });
+    EachSubsystem(subsystems_, [this](Subsystem& s) { s.OnRender(*this); });
 }
 
 void App::Run() {
@@ -310,6 +317,7 @@ void App::MoveRoot(GameObject& go, bool wasRoot, bool becomesRoot) {
 
 void App::Destroy(GameObject& object, float delay) {
     if (!object.alive()) return;
+    if (delay <= 0) object.destroyPending_ = true;
     pendingDestroys_.push_back({Ref<GameObject>(object), {}, time.frameTime + std::max(0.0f, delay)});
 }
 

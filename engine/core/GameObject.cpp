@@ -16,6 +16,12 @@ bool GameObject::activeInHierarchy() const {
     return true;
 }
 
+bool GameObject::destroyPending() const {
+    for (const Transform* t = transform_; t; t = t->parent())
+        if (t->gameObject().destroyPending_) return true;
+    return false;
+}
+
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     bool before = activeInHierarchy();

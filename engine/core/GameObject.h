@@ -25,6 +25,8 @@ public:
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
     void SetActive(bool value);
+    // Destroy was called on it, or on a parent, without a delay: it goes in this frame's deferred work.
+    bool destroyPending() const;
     bool CompareTag(std::string_view t) const { return tag == t; }
 
     // Outside a scene or template build, Awake and OnEnable run inside this call when the object is active.
@@ -92,6 +94,7 @@ private:
     unsigned long long id_ = 0;
     bool activeSelf_ = true;
     bool destroyRequested_ = false;
+    bool destroyPending_ = false;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

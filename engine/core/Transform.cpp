@@ -79,6 +79,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent && newParent->IsChildOf(*this)) throw std::logic_error("SetParent would make a cycle");
     Vector3 worldPos = position();
     Quaternion worldRot = rotation();
+    const unsigned long long versionBefore = poseVersion();
     GameObject& go = gameObject();
     bool wasActive = go.activeInHierarchy();
     App& a = app();
@@ -91,6 +92,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetRotation(worldRot);
     }
     Touch();
+    // The version sums the chain, so leaving a parent could bring it back to a value already handed out.
+    if (unsigned long long now = poseVersion(); now <= versionBefore) version_ += versionBefore - now + 1;
     if (go.activeInHierarchy() != wasActive) a.RefreshActive(go);
 }
 
