@@ -9,7 +9,7 @@
 
 namespace ta {
 
-class DrawList;
+struct DrawList;
 class Fonts;
 class Text;
 class UiLayout;

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 namespace ta {
 
@@ -38,10 +39,10 @@ void UiLayout::Build(const std::vector<Canvas*>& canvases, float screenWidth, fl
 }
 
 void UiLayout::Visit(GameObject& object, const UiRect& parentRect, const Mapping& parentMap, float alpha,
-                     bool isRoot) {
+                     bool isRoot, const UiRect* placed) {
     if (!object.activeSelf()) return;
     auto* rt = object.GetComponent<RectTransform>();
-    UiRect rect = isRoot || !rt ? parentRect : rt->Compute(parentRect);
+    UiRect rect = placed ? *placed : (isRoot || !rt ? parentRect : rt->Compute(parentRect));
 
     Mapping map = parentMap;
     if (!isRoot) {
@@ -72,7 +73,18 @@ void UiLayout::Visit(GameObject& object, const UiRect& parentRect, const Mapping
     size_t at = nodes_.size();
     index_[&object] = at;
     nodes_.push_back(node);
-    for (Transform* child : object.transform().children()) Visit(child->gameObject(), rect, map, alpha, false);
+    auto* list = object.GetComponent<VerticalLayoutGroup>();
+    if (list && !list->enabled()) list = nullptr;
+    float used = 0;
+    for (Transform* child : object.transform().children()) {
+        GameObject& c = child->gameObject();
+        if (!list) {
+            Visit(c, rect, map, alpha, false);
+        } else if (c.activeSelf()) {
+            UiRect row = list->Place(rect, c.GetComponent<RectTransform>(), used);
+            Visit(c, rect, map, alpha, false, &row);
+        }
+    }
     nodes_[at].end = nodes_.size();
 }
 

@@ -37,7 +37,9 @@ public:
     };
 
 private:
-    void Visit(GameObject& object, const UiRect& parentRect, const Mapping& parentMap, float alpha, bool isRoot);
+    // `placed`: the rect a layout group gives the object instead of its own anchors.
+    void Visit(GameObject& object, const UiRect& parentRect, const Mapping& parentMap, float alpha, bool isRoot,
+               const UiRect* placed = nullptr);
 
     std::vector<UiNode> nodes_;
     std::unordered_map<const GameObject*, size_t> index_;

@@ -17,6 +17,8 @@ protected:
         field.onValueChanged.AddListener([this](const std::string& t) { changes.push_back(t); });
         field.onEndEdit.AddListener([this](const std::string& t) { ends.push_back(t); });
     }
+    // A field still being edited ends its edit as the App goes, while the lists above still exist.
+    void TearDown() override { app.reset(); }
     const Text& shown() { return *field.textComponent; }
 };
 
