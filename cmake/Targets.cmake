@@ -59,3 +59,24 @@ macro(ta_add_subdirs)
     endif()
   endforeach()
 endmacro()
+
+# ta_embed_text(<target> <file> <name>)
+# Compiles a text file into the target as `const std::string_view embedded::<name>`, for assets the
+# code cannot run without. Editing the file re-runs the configure step.
+function(ta_embed_text target file name)
+  file(READ ${file} content)
+  string(FIND "${content}" ")ta_embed\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "ta_embed_text: ${file} contains the raw-string delimiter )ta_embed\"")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded/${target}_${name}.cpp)
+  file(CONFIGURE OUTPUT ${out} @ONLY CONTENT
+"#include <string_view>
+namespace embedded {
+extern const std::string_view @name@;
+const std::string_view @name@ = R\"ta_embed(@content@)ta_embed\";
+}  // namespace embedded
+")
+  target_sources(${target} PRIVATE ${out})
+endfunction()
