@@ -161,16 +161,17 @@ void InputField::RecordCaret(const UiLayout& layout, Fonts& fonts, DrawList& out
     if (!node) return;
     const ScreenRect& r = node->placement.rect;
     int px = Text::PixelSize(t->fontSize, node->placement.pixelScale);
-    float full = static_cast<float>(fonts.Measure(text_, px).w);
+    // Placed as the renderer places the text: its measured box aligned in the text's rect.
+    TextExtent full = fonts.Measure(text_, px);
     float before = static_cast<float>(fonts.Measure(std::string_view(text_).substr(0, caret_), px).w);
-    float lineH = static_cast<float>(std::max(fonts.LineHeight(px), px));
+    float lineH = static_cast<float>(full.h > 0 ? full.h : px);
     float x = r.x + before;
     float y = r.y;
     switch (t->alignment) {
         case TextAlign::UpperCenter: case TextAlign::MiddleCenter: case TextAlign::LowerCenter:
-            x += (r.w - full) / 2; break;
+            x += (r.w - static_cast<float>(full.w)) / 2; break;
         case TextAlign::UpperRight: case TextAlign::MiddleRight: case TextAlign::LowerRight:
-            x += r.w - full; break;
+            x += r.w - static_cast<float>(full.w); break;
         default: break;
     }
     switch (t->alignment) {
