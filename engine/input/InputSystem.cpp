@@ -16,6 +16,7 @@ InputSystem::InputSystem(App& app) : app_(app) {
     keyboard_ = &AddDevice<Keyboard>("Keyboard", false);
     mouse_ = &AddDevice<Mouse>("Mouse", false);
     sdl_ = std::make_unique<SdlInput>(*this);
+    sdl_->OpenPresent();
     // Made here, so that the pump is earlier in the input phase than this step.
     auto& platform = app.Get<PlatformEvents>();
     eventConnection_ = platform.events.Connect([this](const SDL_Event& e) { sdl_->Handle(e); });

@@ -47,6 +47,12 @@ void SdlInput::Handle(const SDL_Event& e) {
     }
 }
 
+void SdlInput::OpenPresent() {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i)) Open(i);
+}
+
 void SdlInput::Open(int deviceIndex) {
     SDL_GameController* handle = SDL_GameControllerOpen(deviceIndex);
     if (!handle) {

@@ -9,7 +9,7 @@ class Gamepad;
 class InputSystem;
 
 // Feeds the platform keyboard, mouse and game controllers from SDL's events. Controllers are opened
-// when SDL reports them (including those present when its game controller subsystem starts).
+// when SDL reports them, and those already connected when the input system starts.
 class SdlInput {
 public:
     explicit SdlInput(InputSystem& system) : system_(system) {}
@@ -18,6 +18,8 @@ public:
     SdlInput& operator=(const SdlInput&) = delete;
 
     void Handle(const SDL_Event& e);
+    // Controllers whose "added" events were pumped before this existed.
+    void OpenPresent();
     void CloseAll();
 
 private:

@@ -4,6 +4,7 @@
 
 #include "engine/core/App.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/PlatformEvents.h"
 #include "game/Scripts/Input/InputReader.h"
 #include "tests/support/TestApp.h"
 
@@ -269,6 +270,27 @@ TEST(ReaderOnSdl, AGameControllerDrivesTheReader) {
         EXPECT_EQ(tank.aims.back(), Vector2(0, 0)) << "a controller that goes leaves its actions at rest";
         EXPECT_TRUE(log->Contains(ta::LogLevel::Info, "disconnected"));
     }
+    SDL_Quit();
+}
+
+TEST(ReaderOnSdl, AControllerConnectedBeforeTheReaderIsFound) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* joystick = SDL_JoystickOpen(index);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    {
+        auto app = ta::test::MakeApp();
+        app->Get<ta::PlatformEvents>();
+        ta::test::StepFor(0.1, frame, *app);  // the pump has taken the controller's "added" event already
+        Tank tank;
+        tank.Subscribe(app->Get<InputReader>());
+        app->Step(frame);
+        EXPECT_EQ(tank.moves, (std::vector<Vector2>{{-1, 0}, {-1, 0}})) << "found, and its held stick reported";
+    }
+    SDL_JoystickClose(joystick);
+    SDL_JoystickDetachVirtual(index);
     SDL_Quit();
 }
 
