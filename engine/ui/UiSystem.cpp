@@ -17,19 +17,12 @@ constexpr long long kMousePointer = -1;
 
 }  // namespace
 
-UiSystem::UiSystem(App& app) : app_(app) {
-    eventsConnection_ = app.Get<PlatformEvents>().events.Connect([this](const SDL_Event& e) { HandleEvent(e); });
-    connected_ = true;
+UiSystem::UiSystem(App& app) : app_(app), events_(app.Get<PlatformEvents>()) {
+    eventsConnection_ = events_.events.Connect([this](const SDL_Event& e) { HandleEvent(e); });
 }
 
-UiSystem::~UiSystem() = default;
-
-void UiSystem::OnShutdown(App& app) {
-    // Every service is still there in the shutdown hook; in destructors the order is less friendly.
-    if (connected_) app.Get<PlatformEvents>().events.Disconnect(eventsConnection_);
-    connected_ = false;
-    if (SDL_WasInit(SDL_INIT_VIDEO) && focused_) SDL_StopTextInput();
-}
+// The event pump was made first, so it goes after us.
+UiSystem::~UiSystem() { events_.events.Disconnect(eventsConnection_); }
 
 template <class F>
 void UiSystem::Guarded(F&& f) {

@@ -18,6 +18,7 @@ class App;
 class Canvas;
 class GameObject;
 class InputField;
+class PlatformEvents;
 
 // The App's UI: its canvases, the pointer and keyboard focus, and the drawing.
 //
@@ -75,7 +76,6 @@ public:
 
     void OnInput(App& app) override;
     void OnNetworkSend(App& app) override;
-    void OnShutdown(App& app) override;
 
 private:
     struct Pointer {
@@ -88,8 +88,8 @@ private:
     void Guarded(F&& f);
 
     App& app_;
+    PlatformEvents& events_;
     int eventsConnection_ = 0;
-    bool connected_ = false;
     std::vector<Canvas*> canvases_;
     UiLayout layout_;
     std::map<long long, Pointer> pointers_;
