@@ -10,7 +10,12 @@
 
 namespace ta {
 
-void InputDevice::Change(std::function<void()> apply) { system_.Queue(std::move(apply)); }
+void InputDevice::Change(std::function<void()> apply) {
+    // A change made after RemoveDevice, before the step that removes the device, is dropped with it.
+    system_.Queue([&system = system_, id = id_, apply = std::move(apply)] {
+        if (system.FindDevice(id)) apply();
+    });
+}
 
 InputSystem::InputSystem(App& app) : app_(app) {
     keyboard_ = &AddDevice<Keyboard>("Keyboard", false);

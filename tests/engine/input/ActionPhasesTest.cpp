@@ -230,6 +230,7 @@ TEST_F(Phases, ARemovedDeviceLeavesItsActionsAtRest) {
     drive.Take();
     shoot.Take();
     input.RemoveDevice(pad);
+    pad.SetLeftStick({1, 0});  // too late: the device goes first
     Step();
     EXPECT_EQ(drive.Take(), (Reports{Canceled()}));
     EXPECT_EQ(shoot.Take(), (Reports{Canceled()}));
