@@ -8,8 +8,12 @@
 // Conversions between the engine's types and Box2D's, for the physics sources only.
 namespace ta::physics {
 
-inline b2Vec2 ToB2(Vector2 v) { return {v.x, v.y}; }
-inline Vector2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
+inline b2Vec2 ToB2(Vector2 v) {
+    return {v.x, v.y};
+}
+inline Vector2 FromB2(const b2Vec2& v) {
+    return {v.x, v.y};
+}
 
 // The angle about z, in radians, that a rotation gives the x axis: the 2D angle of a transform.
 inline float PlanarAngle(const Quaternion& q) {
@@ -23,9 +27,12 @@ inline Quaternion RotationAboutZ(float radians) {
 
 inline b2BodyType ToB2(RigidbodyType2D type) {
     switch (type) {
-        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-        case RigidbodyType2D::Static: return b2_staticBody;
-        case RigidbodyType2D::Dynamic: break;
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            return b2_staticBody;
+        case RigidbodyType2D::Dynamic:
+            break;
     }
     return b2_dynamicBody;
 }

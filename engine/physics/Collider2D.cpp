@@ -8,7 +8,9 @@
 
 namespace ta {
 
-void Collider2D::OnEnable() { app().Get<PhysicsWorld>().AddCollider(*this); }
+void Collider2D::OnEnable() {
+    app().Get<PhysicsWorld>().AddCollider(*this);
+}
 
 void Collider2D::OnDisable() {
     if (world_) world_->RemoveCollider(*this);
@@ -39,8 +41,8 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
     if (owner_) return owner_;
     if (fixture_) return nullptr;  // a static collider
     for (const Transform* t = &transform(); t; t = t->parent())
-        for (Rigidbody2D* rb : t->gameObject().GetComponents<Rigidbody2D>())
-            if (rb->isActiveAndEnabled()) return rb;
+        if (Rigidbody2D* rb = t->gameObject().GetComponent<Rigidbody2D>(); rb && rb->isActiveAndEnabled())
+            return rb;
     return nullptr;
 }
 

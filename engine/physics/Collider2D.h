@@ -62,13 +62,13 @@ private:
     // Set while in the world.
     PhysicsWorld* world_ = nullptr;
     b2Fixture* fixture_ = nullptr;
-    b2Body* ownBody_ = nullptr;       // the static body of a collider without a Rigidbody2D
-    Rigidbody2D* owner_ = nullptr;    // the Rigidbody2D whose body carries the fixture
-    uint32_t serial_ = 0;             // creation order in the world: the order contacts are delivered in
+    b2Body* ownBody_ = nullptr;     // the static body of a collider without a Rigidbody2D
+    Rigidbody2D* owner_ = nullptr;  // the Rigidbody2D whose body carries the fixture
+    uint32_t serial_ = 0;           // creation order in the world: the order contacts are delivered in
     size_t index_ = 0;
-    bool pending_ = false;            // waiting for a body to carry it
-    int rawLayer_ = 0;                // the object's layer as last seen
-    int layer_ = 0;                   // the same, checked to be in range
+    bool pending_ = false;  // waiting for a body to carry it
+    int rawLayer_ = 0;      // the object's layer as last seen
+    int layer_ = 0;         // the same, checked to be in range
     unsigned long long seenVersion_ = 0;
     ShapeFrame frame_;
 };

@@ -12,7 +12,9 @@ GameObject& Collision2D::gameObject() const {
     return rigidbody_ ? rigidbody_->gameObject() : collider_->gameObject();
 }
 
-Transform& Collision2D::transform() const { return gameObject().transform(); }
+Transform& Collision2D::transform() const {
+    return gameObject().transform();
+}
 
 const ContactPoint2D& Collision2D::GetContact(int index) const {
     if (index < 0 || index >= count_) throw std::out_of_range("contact index out of range");

@@ -9,13 +9,19 @@
 namespace ta {
 
 namespace {
-Collider2D& ColliderOf(b2Fixture* f) { return *reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Collider2D& ColliderOf(b2Fixture* f) {
+    return *reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
 
 // Still taking part in contacts: not switched off, deactivated or destroyed, nor about to be.
-bool Live(const Collider2D& c) { return c.alive() && c.isActiveAndEnabled() && !c.gameObject().destroyPending(); }
+bool Live(const Collider2D& c) {
+    return c.alive() && c.isActiveAndEnabled() && !c.gameObject().destroyPending();
+}
 
 // Can still be told about a contact that ended.
-bool Listening(const GameObject& go) { return go.alive() && go.activeInHierarchy() && !go.destroyPending(); }
+bool Listening(const GameObject& go) {
+    return go.alive() && go.activeInHierarchy() && !go.destroyPending();
+}
 }  // namespace
 
 struct ContactRecorder::Side {
@@ -28,9 +34,13 @@ bool ContactRecorder::ShouldCollide(b2Fixture* a, b2Fixture* b) {
     return matrix_.Collides(ColliderOf(a).layer_, ColliderOf(b).layer_);
 }
 
-void ContactRecorder::BeginContact(b2Contact* contact) { Record(contact, Kind::Enter); }
+void ContactRecorder::BeginContact(b2Contact* contact) {
+    Record(contact, Kind::Enter);
+}
 
-void ContactRecorder::EndContact(b2Contact* contact) { Record(contact, Kind::Exit); }
+void ContactRecorder::EndContact(b2Contact* contact) {
+    Record(contact, Kind::Exit);
+}
 
 void ContactRecorder::Record(b2Contact* contact, Kind kind) {
     b2Fixture* fa = contact->GetFixtureA();
@@ -38,7 +48,8 @@ void ContactRecorder::Record(b2Contact* contact, Kind kind) {
     Collider2D& a = ColliderOf(fa);
     Collider2D& b = ColliderOf(fb);
     uint64_t lo = std::min(a.serial_, b.serial_), hi = std::max(a.serial_, b.serial_);
-    Event& e = events_.emplace_back(Event{kind, fa->IsSensor() || fb->IsSensor(), lo << 32 | hi, Ref(a), Ref(b)});
+    Event& e =
+        events_.emplace_back(Event{kind, fa->IsSensor() || fb->IsSensor(), lo << 32 | hi, Ref(a), Ref(b)});
     if (kind != Kind::Enter || e.trigger) return;
     // Sensor contacts have no manifold; solid ones have one as they begin.
     b2WorldManifold world;
@@ -82,9 +93,9 @@ bool ContactRecorder::Notify(App& app, const Event& e, const Side& side, GameObj
         collision.otherRigidbody_ = side.self->attachedRigidbody();
         collision.count_ = e.pointCount;
         for (int i = 0; i < e.pointCount; ++i)
-            collision.points_[static_cast<size_t>(i)] = {{e.points[static_cast<size_t>(i)].x,
-                                                          e.points[static_cast<size_t>(i)].y},
-                                                         {side.normal.x, side.normal.y}};
+            collision.points_[static_cast<size_t>(i)] = {
+                {e.points[static_cast<size_t>(i)].x, e.points[static_cast<size_t>(i)].y},
+                {side.normal.x, side.normal.y}};
     }
     const auto& components = target.components();
     for (size_t i = 0; i < components.size(); ++i) {

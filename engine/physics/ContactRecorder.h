@@ -1,6 +1,6 @@
 #pragma once
-#include <array>
 #include <box2d/box2d.h>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +24,8 @@ public:
     void BeginContact(b2Contact* contact) override;
     void EndContact(b2Contact* contact) override;
 
-    // Runs the hooks for everything recorded since the last delivery; what the hooks cause waits for the next.
+    // Runs the hooks for everything recorded since the last delivery; what the hooks cause waits for the
+    // next.
     void Deliver(App& app);
     void Clear() { events_.clear(); }
 

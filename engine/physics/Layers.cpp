@@ -6,11 +6,14 @@
 
 namespace ta {
 
-LayerNames::LayerNames() { names_[0] = "Default"; }
+LayerNames::LayerNames() {
+    names_[0] = "Default";
+}
 
 void LayerNames::Set(int layer, std::string name) {
     if (layer < 0 || layer >= kLayerCount)
-        throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0.." + std::to_string(kLayerCount - 1));
+        throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0.." +
+                                std::to_string(kLayerCount - 1));
     names_[static_cast<size_t>(layer)] = std::move(name);
 }
 
@@ -26,9 +29,13 @@ std::string LayerNames::LayerToName(int layer) const {
     return names_[static_cast<size_t>(layer)];
 }
 
-int LayerMask::NameToLayer(std::string_view name) { return App::Current().Get<LayerNames>().NameToLayer(name); }
+int LayerMask::NameToLayer(std::string_view name) {
+    return App::Current().Get<LayerNames>().NameToLayer(name);
+}
 
-std::string LayerMask::LayerToName(int layer) { return App::Current().Get<LayerNames>().LayerToName(layer); }
+std::string LayerMask::LayerToName(int layer) {
+    return App::Current().Get<LayerNames>().LayerToName(layer);
+}
 
 int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
     const LayerNames& table = App::Current().Get<LayerNames>();

@@ -5,14 +5,26 @@
 namespace ta::Physics2D {
 
 namespace {
-PhysicsWorld& World() { return App::Current().Get<PhysicsWorld>(); }
+PhysicsWorld& World() {
+    return App::Current().Get<PhysicsWorld>();
+}
 }  // namespace
 
-Vector2 gravity() { return World().gravity(); }
-void SetGravity(Vector2 gravity) { World().SetGravity(gravity); }
-void IgnoreLayerCollision(int layer1, int layer2, bool ignore) { World().IgnoreLayerCollision(layer1, layer2, ignore); }
-bool GetIgnoreLayerCollision(int layer1, int layer2) { return World().GetIgnoreLayerCollision(layer1, layer2); }
-Collider2D* OverlapPoint(Vector2 point, int layerMask) { return World().OverlapPoint(point, layerMask); }
+Vector2 gravity() {
+    return World().gravity();
+}
+void SetGravity(Vector2 gravity) {
+    World().SetGravity(gravity);
+}
+void IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    World().IgnoreLayerCollision(layer1, layer2, ignore);
+}
+bool GetIgnoreLayerCollision(int layer1, int layer2) {
+    return World().GetIgnoreLayerCollision(layer1, layer2);
+}
+Collider2D* OverlapPoint(Vector2 point, int layerMask) {
+    return World().OverlapPoint(point, layerMask);
+}
 std::vector<Collider2D*> OverlapPointAll(Vector2 point, int layerMask) {
     return World().OverlapPointAll(point, layerMask);
 }

@@ -1,6 +1,6 @@
 // How components become bodies and fixtures, and how fixtures follow their colliders.
-#include <algorithm>
 #include <box2d/box2d.h>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/App.h"
@@ -14,7 +14,6 @@ namespace ta {
 namespace {
 constexpr float kDensity = 1.0f;  // only its ratio between shapes matters: Rigidbody2D sets the mass
 
-
 template <class T>
 void SwapRemove(std::vector<T*>& list, T& item, size_t T::*index) {
     size_t i = item.*index;
@@ -23,7 +22,9 @@ void SwapRemove(std::vector<T*>& list, T& item, size_t T::*index) {
     list.pop_back();
 }
 
-void SyncProxies(b2Body& body) { body.SetTransform(body.GetPosition(), body.GetAngle()); }
+void SyncProxies(b2Body& body) {
+    body.SetTransform(body.GetPosition(), body.GetAngle());
+}
 }  // namespace
 
 // ---- bodies -------------------------------------------------------------------------------------------
@@ -102,8 +103,7 @@ void PhysicsWorld::MarkPending(Collider2D& c) {
 
 Rigidbody2D* PhysicsWorld::FindOwner(const Collider2D& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
-        for (Rigidbody2D* rb : t->gameObject().GetComponents<Rigidbody2D>())
-            if (rb->body_) return rb;
+        if (Rigidbody2D* rb = t->gameObject().GetComponent<Rigidbody2D>(); rb && rb->body_) return rb;
     return nullptr;
 }
 
@@ -196,8 +196,9 @@ void PhysicsWorld::UpdateLayer(Collider2D& c) {
     c.rawLayer_ = raw;
     int layer = raw;
     if (layer < 0 || layer >= kLayerCount) {
-        app_.log.Error("A game object can only be in one layer. The layer needs to be in the range [0...31]: '" +
-                       c.gameObject().name + "' is on layer " + std::to_string(raw) + ", handled as 0");
+        app_.log.Error(
+            "A game object can only be in one layer. The layer needs to be in the range [0...31]: '" +
+            c.gameObject().name + "' is on layer " + std::to_string(raw) + ", handled as 0");
         layer = 0;
     }
     if (layer == c.layer_) return;
@@ -216,7 +217,8 @@ void PhysicsWorld::UpdatePose(Collider2D& c) {
         Transform& t = c.transform();
         b2Vec2 p = physics::ToB2(t.position());
         float angle = physics::PlanarAngle(t.rotation());
-        if (p != c.ownBody_->GetPosition() || angle != c.ownBody_->GetAngle()) c.ownBody_->SetTransform(p, angle);
+        if (p != c.ownBody_->GetPosition() || angle != c.ownBody_->GetAngle())
+            c.ownBody_->SetTransform(p, angle);
     }
     ShapeFrame frame = FrameIn(owner, c);
     if (frame == c.frame_) return;

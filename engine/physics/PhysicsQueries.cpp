@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <box2d/box2d.h>
+#include <algorithm>
 
 #include "engine/core/App.h"
 #include "engine/physics/B2Convert.h"
@@ -29,7 +29,8 @@ std::vector<Collider2D*> PhysicsWorld::Collect(Query&& query, int layerMask) {
         auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
         if ((static_cast<unsigned>(layerMask) >> c->layer_) & 1u) out.push_back(c);
     }
-    std::sort(out.begin(), out.end(), [](const Collider2D* x, const Collider2D* y) { return x->serial_ < y->serial_; });
+    std::sort(out.begin(), out.end(),
+              [](const Collider2D* x, const Collider2D* y) { return x->serial_ < y->serial_; });
     return out;
 }
 
@@ -45,11 +46,13 @@ std::vector<Collider2D*> PhysicsWorld::OverlapPointAll(Vector2 point, int layerM
         layerMask);
 }
 
-std::vector<Collider2D*> PhysicsWorld::OverlapBoxAll(Vector2 point, Vector2 size, float angle, int layerMask) {
+std::vector<Collider2D*> PhysicsWorld::OverlapBoxAll(Vector2 point, Vector2 size, float angle,
+                                                     int layerMask) {
     return Collect(
         [&] {
             b2PolygonShape box;
-            box.SetAsBox(std::max(std::fabs(size.x) * 0.5f, b2_linearSlop), std::max(std::fabs(size.y) * 0.5f, b2_linearSlop));
+            box.SetAsBox(std::max(std::fabs(size.x) * 0.5f, b2_linearSlop),
+                         std::max(std::fabs(size.y) * 0.5f, b2_linearSlop));
             box.m_radius = 0;  // no contact skin on the query's side
             b2Transform where(physics::ToB2(point), b2Rot(angle * Mathf::Deg2Rad));
             b2AABB bounds;

@@ -19,7 +19,8 @@ constexpr int kPositionIterations = 3;
 
 void CheckLayer(int layer) {
     if (layer < 0 || layer >= kLayerCount)
-        throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0.." + std::to_string(kLayerCount - 1));
+        throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0.." +
+                                std::to_string(kLayerCount - 1));
 }
 }  // namespace
 
@@ -41,9 +42,13 @@ void PhysicsWorld::OnShutdown(App&) {
     contacts_->Clear();
 }
 
-Vector2 PhysicsWorld::gravity() const { return physics::FromB2(world_->GetGravity()); }
+Vector2 PhysicsWorld::gravity() const {
+    return physics::FromB2(world_->GetGravity());
+}
 
-void PhysicsWorld::SetGravity(Vector2 gravity) { world_->SetGravity(physics::ToB2(gravity)); }
+void PhysicsWorld::SetGravity(Vector2 gravity) {
+    world_->SetGravity(physics::ToB2(gravity));
+}
 
 void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     CheckLayer(layer1);
@@ -66,7 +71,8 @@ void PhysicsWorld::OnFixedStep(App& app, double dt) {
     Flush();
     SyncPoses();
     for (Rigidbody2D* rb : bodies_)
-        if (rb->constraints_ != RigidbodyConstraints2D::None) rb->frozenAt_ = physics::FromB2(rb->body_->GetPosition());
+        if (rb->constraints_ != RigidbodyConstraints2D::None)
+            rb->frozenAt_ = physics::FromB2(rb->body_->GetPosition());
     world_->Step(static_cast<float>(dt), kVelocityIterations, kPositionIterations);
     HoldFrozenAxes();
     WriteBack();
@@ -92,7 +98,8 @@ void PhysicsWorld::SyncPoses() {
         Vector2 p = t.position();
         float angle = physics::PlanarAngle(t.rotation());
         // The transform knows the angle only up to whole turns; keep the body's count of them.
-        if (std::fabs(std::remainder(angle - rb->syncedAngle_, 2.0f * b2_pi)) < 1e-6f) angle = rb->syncedAngle_;
+        if (std::fabs(std::remainder(angle - rb->syncedAngle_, 2.0f * b2_pi)) < 1e-6f)
+            angle = rb->syncedAngle_;
         if (p == rb->syncedPosition_ && angle == rb->syncedAngle_) continue;
         // A teleport: Box2D starts the next sweep from here, so nothing between the old and the new pose
         // is hit on the way.

@@ -46,7 +46,8 @@ public:
     Collider2D* OverlapPoint(Vector2 point, int layerMask = kAllLayers);
     std::vector<Collider2D*> OverlapPointAll(Vector2 point, int layerMask = kAllLayers);
     Collider2D* OverlapBox(Vector2 point, Vector2 size, float angle, int layerMask = kAllLayers);
-    std::vector<Collider2D*> OverlapBoxAll(Vector2 point, Vector2 size, float angle, int layerMask = kAllLayers);
+    std::vector<Collider2D*> OverlapBoxAll(Vector2 point, Vector2 size, float angle,
+                                           int layerMask = kAllLayers);
 
 private:
     friend class Rigidbody2D;

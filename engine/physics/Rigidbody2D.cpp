@@ -1,7 +1,7 @@
 #include "engine/physics/Rigidbody2D.h"
 
-#include <algorithm>
 #include <box2d/box2d.h>
+#include <algorithm>
 
 #include "engine/core/App.h"
 #include "engine/physics/B2Convert.h"
@@ -17,7 +17,9 @@ constexpr float kMinMass = 0.0001f;
 constexpr float kImmovableMass = 1e9f;
 }  // namespace
 
-void Rigidbody2D::OnEnable() { app().Get<PhysicsWorld>().AddBody(*this); }
+void Rigidbody2D::OnEnable() {
+    app().Get<PhysicsWorld>().AddBody(*this);
+}
 
 void Rigidbody2D::OnDisable() {
     if (world_) world_->RemoveBody(*this);
@@ -30,7 +32,9 @@ void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
     ApplyMass();
 }
 
-Vector2 Rigidbody2D::linearVelocity() const { return body_ ? physics::FromB2(body_->GetLinearVelocity()) : velocity_; }
+Vector2 Rigidbody2D::linearVelocity() const {
+    return body_ ? physics::FromB2(body_->GetLinearVelocity()) : velocity_;
+}
 
 void Rigidbody2D::SetLinearVelocity(Vector2 v) {
     velocity_ = v;
@@ -72,7 +76,9 @@ void Rigidbody2D::SetConstraints(RigidbodyConstraints2D constraints) {
     StopFrozenAxes();
 }
 
-Vector2 Rigidbody2D::position() const { return body_ ? physics::FromB2(body_->GetPosition()) : Vector2(transform().position()); }
+Vector2 Rigidbody2D::position() const {
+    return body_ ? physics::FromB2(body_->GetPosition()) : Vector2(transform().position());
+}
 
 float Rigidbody2D::rotation() const {
     float radians = body_ ? body_->GetAngle() : physics::PlanarAngle(transform().rotation());

@@ -109,14 +109,16 @@ TEST(Colliders, QueriesFindCollidersByPlaceAndLayer) {
         {"wide box without layer 0", {2, 0}, {5, 1}, 0, all & ~1, {"B", "C"}},
     };
     for (const Case& k : cases) {
-        std::vector<Collider2D*> found = k.size == Vector2::zero() ? world.OverlapPointAll(k.point, k.mask)
-                                                                   : world.OverlapBoxAll(k.point, k.size, k.angle, k.mask);
+        std::vector<Collider2D*> found = k.size == Vector2::zero()
+                                             ? world.OverlapPointAll(k.point, k.mask)
+                                             : world.OverlapBoxAll(k.point, k.size, k.angle, k.mask);
         std::vector<std::string> names;
         for (Collider2D* f : found) names.push_back(f->gameObject().name);
         EXPECT_EQ(names, k.expected) << k.name;
         Collider2D* first = k.size == Vector2::zero() ? world.OverlapPoint(k.point, k.mask)
                                                       : world.OverlapBox(k.point, k.size, k.angle, k.mask);
-        EXPECT_EQ(first ? first->gameObject().name : "", k.expected.empty() ? "" : k.expected.front()) << k.name;
+        EXPECT_EQ(first ? first->gameObject().name : "", k.expected.empty() ? "" : k.expected.front())
+            << k.name;
     }
     App::Scope scope(*app);
     EXPECT_EQ(Physics2D::OverlapPoint({4, 0}), c.GetComponent<BoxCollider2D>());

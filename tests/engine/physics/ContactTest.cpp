@@ -34,7 +34,8 @@ TEST(Contacts, FastBodyNeverPassesThroughAndHitsWithTheFaceNormal) {
         GameObject& box = MakeWall(*app, "Box", {0, 0}, {2 * half, 2 * half});
         Vector2 dir = Turn(-c.normal, c.approach);
         Vector2 start = c.normal * half - dir * 10;
-        GameObject& shell = MakeBody(*app, {.name = "Shell", .position = start, .size = {0.2f, 0.2f}, .continuous = true});
+        GameObject& shell =
+            MakeBody(*app, {.name = "Shell", .position = start, .size = {0.2f, 0.2f}, .continuous = true});
         Driver& d = Drive(shell, dir * 100);
         Steps(*app, 15);
 
@@ -52,7 +53,8 @@ TEST(Contacts, FastBodyNeverPassesThroughAndHitsWithTheFaceNormal) {
         for (const ContactPoint2D& p : hit->points) {
             EXPECT_NEAR(p.normal.x, c.normal.x, 1e-3f) << name;
             EXPECT_NEAR(p.normal.y, c.normal.y, 1e-3f) << name;
-            EXPECT_NEAR(Vector2::Dot(p.point, c.normal), half, skin) << name << ": the point lies on the face";
+            EXPECT_NEAR(Vector2::Dot(p.point, c.normal), half, skin)
+                << name << ": the point lies on the face";
         }
         const Seen* boxSide = ProbeOf(box).First("CollisionEnter");
         ASSERT_NE(boxSide, nullptr) << name;
@@ -96,8 +98,10 @@ TEST(Contacts, OtherObjectIsTheBodyOfTheColliderOrTheColliderItself) {
     BodyOf(tank).SetConstraints(RigidbodyConstraints2D::FreezeAll);
     GameObject& turret = MakeWall(*app, "Turret", {0, 0}, {0.5f, 1}, false, &tank.transform());
     GameObject& wall = MakeWall(*app, "Wall", {0, 5}, {1, 1});
-    GameObject& shell = MakeBody(*app, {.name = "Shell", .position = {-4, 0}, .size = {0.2f, 0.2f}, .continuous = true});
-    GameObject& shell2 = MakeBody(*app, {.name = "Shell2", .position = {-4, 5}, .size = {0.2f, 0.2f}, .continuous = true});
+    GameObject& shell =
+        MakeBody(*app, {.name = "Shell", .position = {-4, 0}, .size = {0.2f, 0.2f}, .continuous = true});
+    GameObject& shell2 =
+        MakeBody(*app, {.name = "Shell2", .position = {-4, 5}, .size = {0.2f, 0.2f}, .continuous = true});
     Drive(shell, {50, 0});
     Drive(shell2, {50, 0});
     Steps(*app, 10);
@@ -225,7 +229,8 @@ TEST(Contacts, ObjectThatLeavesDuringACallbackGetsNoFurtherCallbacks) {
         };
         Steps(*app, 5);
         EXPECT_EQ(Count(*tankSeen, "TriggerEnter"), 1) << c.name;
-        EXPECT_EQ(Count(*turretSeen, "TriggerEnter"), 0) << c.name << ": its contact comes second, after the leave";
+        EXPECT_EQ(Count(*turretSeen, "TriggerEnter"), 0)
+            << c.name << ": its contact comes second, after the leave";
         EXPECT_LE(Count(*pickupSeen, "TriggerEnter"), 1) << c.name;
         if (c.destroy) {
             EXPECT_EQ(app->Find(c.removePickup ? "Pickup" : "Tank"), nullptr) << c.name;
@@ -244,9 +249,15 @@ TEST(Contacts, ContactEndsWhenThePartnerLeaves) {
         Steps(*app, 20);
         ASSERT_EQ(ProbeOf(tank).Count("CollisionEnter"), 1);
         switch (how) {
-            case Leave::Deactivate: wall.SetActive(false); break;
-            case Leave::SwitchOff: wall.GetComponent<BoxCollider2D>()->SetEnabled(false); break;
-            case Leave::Destroy: Destroy(wall); break;
+            case Leave::Deactivate:
+                wall.SetActive(false);
+                break;
+            case Leave::SwitchOff:
+                wall.GetComponent<BoxCollider2D>()->SetEnabled(false);
+                break;
+            case Leave::Destroy:
+                Destroy(wall);
+                break;
         }
         Steps(*app, 30);
         int exits = how == Leave::Destroy ? 0 : 1;
@@ -263,7 +274,8 @@ TEST(Contacts, DeliveredInTheCreationOrderOfTheColliders) {
     auto app = MakeApp();
     GameObject& zone = MakeWall(*app, "Zone", {0, 0}, {4, 4}, true);
     float x = -1.5f;
-    for (const char* name : {"A", "B", "C", "D"}) MakeBody(*app, {.name = name, .position = {x++, 0}, .size = {0.5f, 0.5f}});
+    for (const char* name : {"A", "B", "C", "D"})
+        MakeBody(*app, {.name = name, .position = {x++, 0}, .size = {0.5f, 0.5f}});
     app->Step(kStep);
     std::vector<std::string> order;
     for (const Seen& s : ProbeOf(zone).seen()) order.push_back(s.other);

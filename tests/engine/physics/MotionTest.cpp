@@ -125,6 +125,20 @@ TEST(RigidbodyMotion, FrozenBodyIsNotPushed) {
     EXPECT_EQ(ProbeOf(wreck).Count("CollisionEnter"), 1);
 }
 
+// A kinematic body goes where its velocity takes it and shoves dynamic ones aside; a static one stays.
+TEST(RigidbodyMotion, KinematicBodyPushesAndStaticBodyStays) {
+    for (RigidbodyType2D type : {RigidbodyType2D::Kinematic, RigidbodyType2D::Static}) {
+        bool kinematic = type == RigidbodyType2D::Kinematic;
+        auto app = MakeApp();
+        GameObject& mover = MakeBody(*app, {.name = "Mover", .position = {-2, 0}, .type = type});
+        GameObject& crate = MakeBody(*app, {.name = "Crate", .position = {0, 0}});
+        BodyOf(mover).SetLinearVelocity({5, 0});
+        Steps(*app, 50);
+        ExpectNear(BodyOf(mover).position(), kinematic ? Vector2(3, 0) : Vector2(-2, 0), 1e-4f, "mover");
+        EXPECT_EQ(BodyOf(crate).position().x > 3.5f, kinematic) << "crate pushed ahead";
+    }
+}
+
 // A shake or a respawn moves the transform: the body jumps there, without hitting what lies between.
 TEST(RigidbodyMotion, TransformMovedByCodeTeleportsItsBody) {
     auto app = MakeApp();
@@ -192,9 +206,12 @@ struct SpawnOnReceive : Subsystem {
     }
 };
 
+struct Idle : Subsystem {};
+
 TEST(RigidbodyMotion, FirstBodyCanBeMadeDuringAnotherSubsystemsPhase) {
     auto app = MakeApp();
     app->Get<SpawnOnReceive>();
+    app->Get<Idle>();  // walked after the spawner, from a list that has grown meanwhile
     Steps(*app, 11);
     GameObject* spawned = app->Find("Spawned");
     ASSERT_NE(spawned, nullptr);

@@ -57,13 +57,22 @@ public:
 private:
     static std::string BodyName(const Rigidbody2D* rb) { return rb ? rb->gameObject().name : std::string(); }
     void Note(const char* hook, const Collision2D& c) {
-        Seen s{hook, c.gameObject().name, c.collider().gameObject().name, BodyName(c.rigidbody()),
-               c.otherCollider().gameObject().name, {c.contacts().begin(), c.contacts().end()}};
+        Seen s{hook,
+               c.gameObject().name,
+               c.collider().gameObject().name,
+               BodyName(c.rigidbody()),
+               c.otherCollider().gameObject().name,
+               {c.contacts().begin(), c.contacts().end()}};
         Record(s);
     }
     void Note(const char* hook, Collider2D& other) {
         Rigidbody2D* rb = other.attachedRigidbody();
-        Seen s{hook, rb ? rb->gameObject().name : other.gameObject().name, other.gameObject().name, BodyName(rb), {}, {}};
+        Seen s{hook,
+               rb ? rb->gameObject().name : other.gameObject().name,
+               other.gameObject().name,
+               BodyName(rb),
+               {},
+               {}};
         Record(s);
     }
     void Record(const Seen& s) {
@@ -132,8 +141,12 @@ inline Driver& Drive(GameObject& go, Vector2 velocity) {
     return *d;
 }
 
-inline Probe& ProbeOf(GameObject& go) { return *go.GetComponent<Probe>(); }
-inline Rigidbody2D& BodyOf(GameObject& go) { return *go.GetComponent<Rigidbody2D>(); }
+inline Probe& ProbeOf(GameObject& go) {
+    return *go.GetComponent<Probe>();
+}
+inline Rigidbody2D& BodyOf(GameObject& go) {
+    return *go.GetComponent<Rigidbody2D>();
+}
 
 inline void Steps(App& app, int n) {
     for (int i = 0; i < n; ++i) app.Step(kStep);
