@@ -21,6 +21,29 @@ bool OffScreen(const SDL_FRect& dst, const SDL_FPoint& pivot, int w, int h) {
     return cx + r < 0 || cy + r < 0 || cx - r > w || cy - r > h;
 }
 
+// The software renderer turns a rotated copy by making a new surface each time; a textured quad it
+// fills directly, and an upright, unmirrored sprite it blits faster still.
+void DrawQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_FRect& dst, const SDL_FPoint& pivot,
+              double angleDeg, bool mirrorX, bool mirrorY, const Color& c) {
+    double rad = angleDeg * (3.14159265358979 / 180.0);
+    float cs = static_cast<float>(std::cos(rad));
+    float sn = static_cast<float>(std::sin(rad));
+    const float lx[4] = {-pivot.x, dst.w - pivot.x, dst.w - pivot.x, -pivot.x};
+    const float ly[4] = {-pivot.y, -pivot.y, dst.h - pivot.y, dst.h - pivot.y};
+    const float u0 = mirrorX ? 1.0f : 0.0f;
+    const float v0 = mirrorY ? 1.0f : 0.0f;
+    const float u[4] = {u0, 1 - u0, 1 - u0, u0};
+    const float v[4] = {v0, v0, 1 - v0, 1 - v0};
+    const SDL_Color color{c.R8(), c.G8(), c.B8(), c.A8()};
+    const float ox = dst.x + pivot.x;
+    const float oy = dst.y + pivot.y;
+    SDL_Vertex quad[4];
+    for (int i = 0; i < 4; ++i)
+        quad[i] = {{ox + lx[i] * cs - ly[i] * sn, oy + lx[i] * sn + ly[i] * cs}, color, {u[i], v[i]}};
+    static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer, texture, quad, 4, kIndices, 6);
+}
+
 void DrawOne(SDL_Renderer* renderer, TextureCache& textures, const CameraView& view, const SpriteRenderer& r) {
     const Sprite& sprite = *r.sprite;
     Color c = r.drawColor();
@@ -35,21 +58,24 @@ void DrawOne(SDL_Renderer* renderer, TextureCache& textures, const CameraView& v
     float sy = unit * std::fabs(scale.y);
     if (sx <= 0 || sy <= 0) return;
     Vector2 at = view.WorldToScreen(Vector2(t.position()));
-    // A negative scale mirrors the picture about its pivot.
-    float px = scale.x < 0 ? sprite.width - sprite.pivot.x : sprite.pivot.x;
-    float py = scale.y < 0 ? sprite.height - sprite.pivot.y : sprite.pivot.y;
+    bool mirrorX = scale.x < 0;
+    bool mirrorY = scale.y < 0;
+    // A mirrored picture turns about its mirrored pivot.
+    float px = mirrorX ? sprite.width - sprite.pivot.x : sprite.pivot.x;
+    float py = mirrorY ? sprite.height - sprite.pivot.y : sprite.pivot.y;
     SDL_FPoint pivot{px * sx, py * sy};
     SDL_FRect dst{at.x - pivot.x, at.y - pivot.y, sprite.width * sx, sprite.height * sy};
     if (OffScreen(dst, pivot, view.screenWidth, view.screenHeight)) return;
 
-    int flip = SDL_FLIP_NONE;
-    if (scale.x < 0) flip |= SDL_FLIP_HORIZONTAL;
-    if (scale.y < 0) flip |= SDL_FLIP_VERTICAL;
-    // World angles turn counter-clockwise with y up; SDL's turn clockwise with y down.
-    double angle = -static_cast<double>(t.eulerAngles().z);
-    SDL_SetTextureColorMod(texture, c.R8(), c.G8(), c.B8());
-    SDL_SetTextureAlphaMod(texture, c.A8());
-    SDL_RenderCopyExF(renderer, texture, nullptr, &dst, angle, &pivot, static_cast<SDL_RendererFlip>(flip));
+    // World angles turn counter-clockwise with y up; screen angles clockwise with y down.
+    double angle = -std::remainder(static_cast<double>(t.eulerAngles().z), 360.0);
+    if (std::fabs(angle) < 0.01 && !mirrorX && !mirrorY) {
+        SDL_SetTextureColorMod(texture, c.R8(), c.G8(), c.B8());
+        SDL_SetTextureAlphaMod(texture, c.A8());
+        SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+        return;
+    }
+    DrawQuad(renderer, texture, dst, pivot, angle, mirrorX, mirrorY, c);
 }
 
 }  // namespace

@@ -58,6 +58,21 @@ TEST_F(Frame, OwnMaterialRecoloursOneSpriteOfThoseSharingIt) {
     EXPECT_EQ(shared->color, Color(1, 1, 0));
 }
 
+// One picture, drawn upright, turned and mirrored: each sprite keeps its own tint whatever was
+// drawn with the picture before it.
+TEST_F(Frame, SpritesSharingAPictureKeepTheirOwnTints) {
+    AddSprite("Upright", {-1.5f, 0}, Color(1, 0, 0));
+    AddSprite("Turned", {0, 0}, Color(0, 1, 0)).transform().SetEulerAngles({0, 0, 45});
+    AddSprite("Mirrored", {1.5f, 0}, Color(0, 0, 1)).transform().SetLocalScale({-1, 1, 1});
+    AddSprite("UprightAgain", {0, 1.5f}, Color(1, 1, 0));
+    test::Shot shot = Render();
+    EXPECT_PRED3(test::Near, shot.At(X(-1.5f), Y(0)), (Rgba{255, 0, 0}), 2);
+    EXPECT_PRED3(test::Near, shot.At(X(0), Y(0)), (Rgba{0, 255, 0}), 2);
+    EXPECT_PRED3(test::Near, shot.At(X(0.6f), Y(0)), (Rgba{0, 255, 0}), 2) << "a turned square reaches further";
+    EXPECT_PRED3(test::Near, shot.At(X(1.5f), Y(0)), (Rgba{0, 0, 255}), 2);
+    EXPECT_PRED3(test::Near, shot.At(X(0), Y(1.5f)), (Rgba{255, 255, 0}), 2);
+}
+
 TEST_F(Frame, HigherSortingOrderCoversWhateverTheCreationOrder) {
     AddSprite("Top", {0, 0}, Color(0, 1, 0)).sortingOrder = 5;
     AddSprite("Bottom", {0.5f, 0}, Color(1, 0, 0)).sortingOrder = 2;
