@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "ads/mobile/MobileAds.h"
+#include "ads/orvia/OrviaAds.h"
+#include "ads/screen/AdOverlay.h"
+#include "engine/render/PlatformEvents.h"
+#include "engine/render/RenderSystem.h"
+#include "tests/ads/MobileTestSupport.h"
+#include "tests/engine/render/RenderTestSupport.h"
+#include "tests/support/TestApp.h"
+
+namespace ta::ads {
+namespace {
+
+using ta::test::Rgba;
+using ta::test::Shot;
+
+const Rgba kMobileBanner{33, 115, 217};  // the overlay's colour for the first network's banners
+
+struct OverlayFixture : ::testing::Test {
+    std::unique_ptr<App> app = ta::test::MakeApp();
+    std::filesystem::path dir = ta::test::CaseDir();
+    int shots = 0;
+
+    void SetUp() override { ASSERT_TRUE(app->Get<RenderSystem>().Open({.mode = RenderMode::Headless})); }
+
+    Shot Frame() {
+        auto file = dir / ("frame" + std::to_string(++shots) + ".png");
+        app->Get<RenderSystem>().RequestScreenshot(file);
+        app->Step(1.0 / 60);
+        return Shot(file);
+    }
+    static bool IsBanner(const Rgba& c) { return ta::test::Near(c, kMobileBanner, 6); }
+};
+
+TEST_F(OverlayFixture, BannerIsDrawnAtItsPositionUntilHiddenOrDestroyed) {
+    auto settings = test::InstantMobile();
+    settings.hooks = AppThreadHooks(*app);
+    mobile::MobileAds sdk(settings);
+    auto& overlay = app->Get<AdOverlay>();
+    overlay.Add(sdk);
+
+    struct Case {
+        mobile::AdPosition position;
+        Rect where;  // 320 x 50 on a 1280 x 720 screen
+    };
+    const Case cases[] = {
+        {mobile::AdPosition::bottom, {480, 670, 320, 50}},
+        {mobile::AdPosition::topLeft, {0, 0, 320, 50}},
+        {mobile::AdPosition::centre, {480, 335, 320, 50}},
+    };
+    for (const auto& c : cases) {
+        auto banner = sdk.CreateBannerView(test::testUnit, mobile::AdSize::Banner(), c.position);
+        std::atomic<bool> loaded = false;
+        banner->OnBannerLoaded([&] { loaded = true; });
+        banner->LoadAd({});
+        for (int i = 0; i < 2000 && !loaded; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(loaded);
+
+        Shot shot = Frame();
+        ASSERT_TRUE(shot.ok());
+        const Rect& r = c.where;
+        int inside = shot.Count(IsBanner, r.x, r.y, r.x + r.width, r.y + r.height);
+        EXPECT_GT(inside, r.width * r.height / 2) << "banner drawn in its rect";
+        EXPECT_EQ(shot.Count(IsBanner) - inside, 0) << "and nowhere else";
+
+        banner->Hide();
+        EXPECT_EQ(Frame().Count(IsBanner), 0) << "a hidden banner is not drawn";
+        banner->Show();
+        EXPECT_GT(Frame().Count(IsBanner), 0);
+        banner->Destroy();
+        EXPECT_EQ(Frame().Count(IsBanner), 0) << "a destroyed banner is gone";
+    }
+}
+
+TEST_F(OverlayFixture, InterstitialCoversTheScreenAndItsCloseButtonClosesIt) {
+    auto settings = test::InstantMobile();
+    settings.hooks = AppThreadHooks(*app);
+    mobile::MobileAds sdk(settings);
+    auto& overlay = app->Get<AdOverlay>();
+    overlay.Add(sdk);
+    auto loaded = test::LoadInterstitial(sdk);
+    ASSERT_TRUE(loaded.ad);
+    std::atomic<int> closed = 0;
+    loaded.ad->OnFullScreenClosed([&] { ++closed; });
+    loaded.ad->Show();
+    for (int i = 0; i < 2000 && overlay.Surfaces().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto surfaces = overlay.Surfaces();
+    ASSERT_EQ(surfaces.size(), 1u);
+    ASSERT_TRUE(surfaces[0].closeButton);
+    EXPECT_EQ(surfaces[0].rect, (Rect{0, 0, 1280, 720}));
+
+    Shot shot = Frame();
+    Rgba middle = shot.At(100, 600);
+    EXPECT_TRUE(ta::test::Near(middle, {20, 51, 102}, 6)) << middle << ": the creative covers the game";
+
+    EXPECT_TRUE(overlay.Press({5, 5})) << "the creative takes a press on its body";
+    EXPECT_EQ(overlay.Surfaces().size(), 1u) << "which is a click on the ad, not a close";
+    const Rect& close = *surfaces[0].closeButton;
+    // A real press comes through the App's event pump like any pointer press.
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = close.x + close.width / 2;
+    e.button.y = close.y + close.height / 2;
+    app->Get<PlatformEvents>().Dispatch(e);
+    for (int i = 0; i < 2000 && closed == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(overlay.Surfaces().empty());
+}
+
+}  // namespace
+}  // namespace ta::ads
