@@ -21,6 +21,10 @@ using namespace ta::bench;
 
 constexpr float kDt = 0.02f;
 constexpr int kWarmUpSteps = 50;
+// Both variants run the same steps from the same start, so they time the same stretch of the match:
+// how crowded the shells get changes the cost of a step.
+constexpr int kTimedSteps = 1500;
+constexpr int kRepetitions = 5;
 const int kShellCounts[] = {0, 50, 200, 1000};
 
 // ---- through the engine ------------------------------------------------------------------------------
@@ -161,10 +165,9 @@ private:
 
 int main(int argc, char** argv) {
     for (int n : kShellCounts) {
-        benchmark::RegisterBenchmark(("engine/" + std::to_string(n)).c_str(), EngineStep, n)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("box2d/" + std::to_string(n)).c_str(), RawStep, n)
-            ->Unit(benchmark::kMicrosecond);
+        for (auto* b : {benchmark::RegisterBenchmark(("engine/" + std::to_string(n)).c_str(), EngineStep, n),
+                        benchmark::RegisterBenchmark(("box2d/" + std::to_string(n)).c_str(), RawStep, n)})
+            b->Unit(benchmark::kMicrosecond)->Iterations(kTimedSteps)->Repetitions(kRepetitions);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
