@@ -96,7 +96,7 @@ public:
     }
 };
 
-struct BodySpec {
+struct BodyDef {
     std::string name;
     Vector2 position;
     Vector2 size{1, 1};
@@ -107,17 +107,17 @@ struct BodySpec {
 };
 
 // An object with a body, a box and a Probe; no gravity (the game is seen from above).
-inline GameObject& MakeBody(App& app, const BodySpec& spec) {
-    GameObject& go = app.CreateGameObject(spec.name);
-    go.layer = spec.layer;
-    go.transform().SetPosition(spec.position);
+inline GameObject& MakeBody(App& app, const BodyDef& def) {
+    GameObject& go = app.CreateGameObject(def.name);
+    go.layer = def.layer;
+    go.transform().SetPosition(def.position);
     auto& rb = go.AddComponent<Rigidbody2D>();
-    rb.SetBodyType(spec.type);
+    rb.SetBodyType(def.type);
     rb.SetGravityScale(0);
-    if (spec.continuous) rb.SetCollisionDetectionMode(CollisionDetectionMode2D::Continuous);
+    if (def.continuous) rb.SetCollisionDetectionMode(CollisionDetectionMode2D::Continuous);
     auto& box = go.AddComponent<BoxCollider2D>();
-    box.SetSize(spec.size);
-    box.SetIsTrigger(spec.trigger);
+    box.SetSize(def.size);
+    box.SetIsTrigger(def.trigger);
     go.AddComponent<Probe>();
     return go;
 }
