@@ -26,6 +26,10 @@ const char* MessageKindName(MessageKind kind) {
             return "time sync ping";
         case MessageKind::TimeSyncPong:
             return "time sync pong";
+        case MessageKind::ClientConnected:
+            return "client connected";
+        case MessageKind::ClientDisconnected:
+            return "client disconnected";
     }
     return "unknown";
 }

@@ -13,7 +13,7 @@ namespace ta::net {
 
 // Bumped whenever the framing below changes, so builds that frame differently refuse each
 // other at the handshake instead of misreading each other's traffic.
-inline constexpr std::uint32_t kWireVersion = 1;
+inline constexpr std::uint32_t kWireVersion = 2;
 
 // One message is one transport packet. Bigger ones are refused on both sides.
 inline constexpr std::size_t kMaxMessageBytes = 64 * 1024;
@@ -32,8 +32,10 @@ enum class MessageKind : std::uint8_t {
     TransformUpdate,
     TimeSyncPing,
     TimeSyncPong,
+    ClientConnected,
+    ClientDisconnected,
 };
-inline constexpr MessageKind kLastMessageKind = MessageKind::TimeSyncPong;
+inline constexpr MessageKind kLastMessageKind = MessageKind::ClientDisconnected;
 
 const char* MessageKindName(MessageKind kind);
 
@@ -63,14 +65,16 @@ struct ConnectionRequest {
     bool operator==(const ConnectionRequest&) const = default;
 };
 
-// Host -> client: the handshake passed and this is the client's id.
+// Host -> client: the handshake passed and this is the client's id. The host's network time
+// lets the client's clock start close to the host's before the first time-sync answer.
 struct ConnectionApproved {
     static constexpr MessageKind kKind = MessageKind::ConnectionApproved;
     std::uint64_t clientId = 0;
+    double serverTime = 0;
 
     template <class S, class Self>
     static bool Serialize(S& s, Self& m) {
-        return s.Packed(m.clientId);
+        return s.Packed(m.clientId) && s.Double(m.serverTime);
     }
     bool operator==(const ConnectionApproved&) const = default;
 };
@@ -158,13 +162,17 @@ struct RemoteCall {
     bool operator==(const RemoteCall&) const = default;
 };
 
+// Host -> clients. The next `sceneObjectCount` spawns of objects placed in the scene follow
+// it; a client loads the scene once they are all in, so those objects are spawned before
+// their first frame.
 struct SceneLoad {
     static constexpr MessageKind kKind = MessageKind::SceneLoad;
     std::string sceneName;
+    std::uint64_t sceneObjectCount = 0;
 
     template <class S, class Self>
     static bool Serialize(S& s, Self& m) {
-        return s.String(m.sceneName, kMaxSceneNameBytes);
+        return s.String(m.sceneName, kMaxSceneNameBytes) && s.Packed(m.sceneObjectCount);
     }
     bool operator==(const SceneLoad&) const = default;
 };
@@ -232,10 +240,35 @@ struct TimeSyncPong {
     bool operator==(const TimeSyncPong&) const = default;
 };
 
+// Host -> clients: the table of connected clients, which every peer keeps. A client hears of
+// every other client that is connected when it joins and of each one that comes or goes later.
+struct ClientConnected {
+    static constexpr MessageKind kKind = MessageKind::ClientConnected;
+    std::uint64_t clientId = 0;
+
+    template <class S, class Self>
+    static bool Serialize(S& s, Self& m) {
+        return s.Packed(m.clientId);
+    }
+    bool operator==(const ClientConnected&) const = default;
+};
+
+struct ClientDisconnected {
+    static constexpr MessageKind kKind = MessageKind::ClientDisconnected;
+    std::uint64_t clientId = 0;
+
+    template <class S, class Self>
+    static bool Serialize(S& s, Self& m) {
+        return s.Packed(m.clientId);
+    }
+    bool operator==(const ClientDisconnected&) const = default;
+};
+
 // Alternatives in MessageKind order.
 using Message =
     std::variant<ConnectionRequest, ConnectionApproved, Disconnect, Spawn, Despawn, VariableUpdate,
-                 RemoteCall, SceneLoad, TransformUpdate, TimeSyncPing, TimeSyncPong>;
+                 RemoteCall, SceneLoad, TransformUpdate, TimeSyncPing, TimeSyncPong, ClientConnected,
+                 ClientDisconnected>;
 
 MessageKind KindOf(const Message& m);
 

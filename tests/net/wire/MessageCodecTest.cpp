@@ -50,11 +50,13 @@ TEST(MessageCodec, EveryStrictPrefixIsTruncatedAndAnExtraByteIsTrailing) {
 
 // A few encodings pinned byte for byte: the framing is what other builds speak.
 TEST(MessageCodec, PinnedEncodings) {
-    EXPECT_EQ(ToHex(Encode(ConnectionApproved{.clientId = 0})), "02 01");
+    EXPECT_EQ(ToHex(Encode(ConnectionApproved{.clientId = 0, .serverTime = 1.0})),
+              "02 01 00 00 00 00 00 00 F0 3F");
     EXPECT_EQ(ToHex(Encode(Despawn{.networkId = 16, .destroy = true})), "05 02 01 01");
     EXPECT_EQ(ToHex(Encode(RemoteCall{.networkId = 1, .behaviourIndex = 0, .callId = 269929844u})),
               "07 11 01 74 CD 16 10 01");
-    EXPECT_EQ(ToHex(Encode(SceneLoad{.sceneName = "Menu"})), "08 41 4D 65 6E 75");
+    EXPECT_EQ(ToHex(Encode(SceneLoad{.sceneName = "Menu"})), "08 41 4D 65 6E 75 01");
+    EXPECT_EQ(ToHex(Encode(ClientDisconnected{.clientId = 16})), "0D 02 01");
 }
 
 struct MalformedCase {
@@ -83,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MalformedCase{"empty", "", DecodeError::Empty},
         MalformedCase{"kindZero", "00", DecodeError::UnknownKind},
-        MalformedCase{"kindPastLast", "0C 01", DecodeError::UnknownKind},
+        MalformedCase{"kindPastLast", "0E 01", DecodeError::UnknownKind},
         MalformedCase{"kindFF", "FF", DecodeError::UnknownKind},
         MalformedCase{"packedOnlyFirstByte", "02 02", DecodeError::Truncated},
         MalformedCase{"packedBadNibble", "02 00", DecodeError::InvalidValue},
@@ -94,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A length over the limit is malformed whatever follows.
         MalformedCase{"payloadOverLimit", "07 11 01 74 CD 16 10 13 00 10", DecodeError::InvalidValue},
         MalformedCase{"sceneNameOverLimit", "08 12 08", DecodeError::InvalidValue},
+        MalformedCase{"sceneObjectCountMissing", "08 41 4D 65 6E 75", DecodeError::Truncated},
         MalformedCase{"transformUnknownFlag", "09 11 01 00 00 00 00 00 00 00 00 04",
                       DecodeError::InvalidValue},
         // x = 2^31 after zig-zag decoding: outside a 32-bit position.

@@ -13,7 +13,7 @@ inline std::vector<std::pair<std::string, Message>> SampleMessages() {
     return {
         {"connection_request",
          ConnectionRequest{.wireVersion = kWireVersion, .protocolHash = 0x0123456789ABCDEFull}},
-        {"connection_approved", ConnectionApproved{.clientId = 16}},
+        {"connection_approved", ConnectionApproved{.clientId = 16, .serverTime = 12.625}},
         {"disconnect", Disconnect{.reason = CloseReason::ProtocolMismatch}},
         {"spawn", Spawn{.networkId = 4096,
                         .templateId = 0xDEADBEEF,
@@ -34,7 +34,7 @@ inline std::vector<std::pair<std::string, Message>> SampleMessages() {
                                    .callId = 2523973414u,
                                    .payload = {0, 0, 128, 63, 0, 0, 0, 64}}},
         {"remote_call_empty", RemoteCall{.networkId = 1, .behaviourIndex = 0, .callId = 3483013503u}},
-        {"scene_load", SceneLoad{.sceneName = "Game"}},
+        {"scene_load", SceneLoad{.sceneName = "Game", .sceneObjectCount = 3}},
         {"transform_full",
          TransformUpdate{.networkId = 8,
                          .behaviourIndex = 2,
@@ -49,6 +49,8 @@ inline std::vector<std::pair<std::string, Message>> SampleMessages() {
              .networkId = 8, .time = 13.0, .flags = TransformUpdate::kHasRotation, .rotationZ = 65535}},
         {"time_sync_ping", TimeSyncPing{.clientTime = 3.25}},
         {"time_sync_pong", TimeSyncPong{.clientTime = 3.25, .serverTime = 100.125}},
+        {"client_connected", ClientConnected{.clientId = 4095}},
+        {"client_disconnected", ClientDisconnected{.clientId = 1ull << 60}},
     };
 }
 
