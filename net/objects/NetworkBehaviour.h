@@ -1,0 +1,120 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "net/objects/NetworkVariable.h"
+#include "net/objects/RemoteCall.h"
+
+namespace ta::net {
+
+class NetworkManager;
+class NetworkObject;
+class NetworkSession;
+class SpawnRegistry;
+class SpawnState;
+
+// The base of networked classes: a component on a networked object (or below it) whose
+// variables and remote calls the framework keeps in step on every peer.
+//
+// A networked class overrides, in this order: its type name, the network-spawn hook, the
+// network-despawn hook, the registration of its networked variables (the index of each is its
+// place in the registration order) and the registration of its remote calls. Registration runs
+// once, when the object is first spawned on this peer.
+class NetworkBehaviour : public Component {
+public:
+    NetworkBehaviour() = default;
+
+    virtual std::string_view TypeName() const = 0;
+    // On every peer, when the object is spawned there (after Awake, before Start).
+    virtual void OnNetworkSpawn() {}
+    // On every peer, when the object is despawned there, while IsSpawned still holds.
+    virtual void OnNetworkDespawn() {}
+    virtual void RegisterNetworkVariables() {}
+    virtual void RegisterRemoteCalls() {}
+
+    // Roles of the framework this object is spawned by (of the App's manager before that).
+    bool IsServer() const;
+    bool IsClient() const;
+    bool IsHost() const;
+    bool IsOwner() const;
+    bool IsOwnedByServer() const;
+    bool IsSpawned() const;
+    bool IsLocalPlayer() const;
+    std::uint64_t OwnerClientId() const;
+    std::uint64_t NetworkObjectId() const;
+    NetworkObject* GetNetworkObject() const;
+    NetworkManager* GetNetworkManager() const;
+    std::size_t NetworkBehaviourIndex() const { return index_; }
+
+    // The framework's face.
+    void EnsureRegistered();
+    const std::vector<NetworkVariableBase*>& Variables() const { return variables_; }
+    NetworkVariableBase* VariableAt(std::uint64_t index) const;
+    const RemoteCallEntry* FindRemoteCall(std::uint32_t id) const;
+
+protected:
+    void RegisterVariable(std::string name, NetworkVariableBase& variable);
+
+    // `body` takes the call's fields in payload order, optionally followed by `const RpcParams&`
+    // (the sender's client id): [this](float x, float y, const RpcParams& p) { ... }.
+    template <class F>
+    void RegisterServerRpc(std::string name, std::uint32_t id, F body, ServerRpcOptions options = {}) {
+        AddRemoteCall({std::move(name), id, RpcDirection::ServerRpc, options.requireOwnership,
+                       typeid(typename detail::RpcSignature<F>::Fields), detail::MakeInvoker(std::move(body))});
+    }
+    template <class F>
+    void RegisterClientRpc(std::string name, std::uint32_t id, F body) {
+        AddRemoteCall({std::move(name), id, RpcDirection::ClientRpc, false,
+                       typeid(typename detail::RpcSignature<F>::Fields), detail::MakeInvoker(std::move(body))});
+    }
+
+    // Not running: nothing. On a client (the host included): refused with an error when the call
+    // is owner-only and this peer does not own the object; else sent to the host, or on the host
+    // run before this returns as a call from client 0. On a pure server: nothing.
+    template <class... A>
+    void SendServerRpc(std::uint32_t id, const A&... args) {
+        Send(id, RpcDirection::ServerRpc, typeid(std::tuple<std::decay_t<A>...>), Encode(args...));
+    }
+    // On the host: sent to every other client, then run here before this returns. On a plain
+    // client or a pure server: nothing.
+    template <class... A>
+    void SendClientRpc(std::uint32_t id, const A&... args) {
+        Send(id, RpcDirection::ClientRpc, typeid(std::tuple<std::decay_t<A>...>), Encode(args...));
+    }
+
+private:
+    friend class NetworkObject;
+    friend class SpawnRegistry;
+    friend class SpawnState;
+
+    template <class... A>
+    static std::vector<std::uint8_t> Encode(const A&... args) {
+        ByteWriter w;
+        (NetworkSerializer<std::decay_t<A>>::Write(w, args), ...);
+        return w.Release();
+    }
+    void AddRemoteCall(RemoteCallEntry entry);
+    void Send(std::uint32_t id, RpcDirection direction, std::type_index fields, std::vector<std::uint8_t> payload);
+    NetworkSession* SessionForSend() const;
+
+    // Spawn state beyond the variables, and hooks that run before the game's own.
+    virtual void WriteSpawnExtra(ByteWriter&) const {}
+    // Validates the bytes, and takes them over when `apply` is set.
+    virtual bool ReadSpawnExtra(std::span<const std::uint8_t> bytes, bool /*apply*/) { return bytes.empty(); }
+    virtual void SpawnedInternal() {}
+    virtual void DespawnedInternal() {}
+
+    Ref<NetworkObject> object_;  // set while attached to a spawned object
+    std::size_t index_ = 0;
+    bool registered_ = false;
+    std::vector<NetworkVariableBase*> variables_;
+    std::vector<RemoteCallEntry> calls_;
+};
+
+}  // namespace ta::net

@@ -1,0 +1,149 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/App.h"
+#include "net/manager/NetworkManager.h"
+#include "net/manager/NetworkTransport.h"
+#include "net/objects/NetworkObject.h"
+#include "net/sync/NetworkTransform.h"
+#include "net/transport/LoopbackTransport.h"
+#include "tests/net/support/Probe.h"
+#include "tests/support/TestApp.h"
+
+namespace ta::net::test {
+
+struct Peer {
+    std::unique_ptr<App> app;
+    std::shared_ptr<CaptureSink> log;
+
+    NetworkManager& nm() const { return *app->Find("NetworkManager")->GetComponent<NetworkManager>(); }
+    Journal& journal() const { return app->Get<Journal>(); }
+    // The first spawned probe on an object of this name.
+    Probe* ProbeNamed(const std::string& name) const {
+        for (Probe* p : app->FindObjectsOfType<Probe>(true))
+            if (p->gameObject().name == name && p->IsSpawned()) return p;
+        return nullptr;
+    }
+    Probe* ProbeWithId(std::uint64_t networkId) const {
+        for (Probe* p : app->FindObjectsOfType<Probe>(true))
+            if (p->IsSpawned() && p->NetworkObjectId() == networkId) return p;
+        return nullptr;
+    }
+    int SpawnedCount() const {
+        int n = 0;
+        for (NetworkObject* o : app->FindObjectsOfType<NetworkObject>(true)) n += o->IsSpawned();
+        return n;
+    }
+};
+
+// The scenes and templates every peer of a test registers, built the same way on each:
+//  "Lobby": the object "NetworkManager" with a loopback transport and the manager;
+//  "Arena": placed networked objects "Referee" and "Scoreboard" (with probes), and a plain "Floor";
+//  "Arena2": one placed object "Referee";
+//  templates "Tank" (player: probe, NetworkTransform, child "Turret" with its own NetworkTransform),
+//  "Barrier" (probe) and "Stray" (a NetworkObject not registered with the manager).
+struct WorldOptions {
+    int clients = 2;
+    NetworkSimulatorConfig simulator;  // for every peer's outgoing packets
+    NetworkLogLevel logLevel = NetworkLogLevel::Normal;
+    bool playerTemplate = true;
+    std::string protocolExtra;  // a template only some builds register (protocol mismatch)
+};
+
+class NetWorld {
+public:
+    explicit NetWorld(WorldOptions options = {}) : options_(std::move(options)), hub_(std::make_shared<LoopbackHub>()) {
+        peers_.push_back(MakePeer("host", 1, options_.simulator));
+        for (int i = 1; i <= options_.clients; ++i) {
+            NetworkSimulatorConfig sim = options_.simulator;
+            sim.seed = options_.simulator.seed + static_cast<std::uint64_t>(i) * 7919;
+            peers_.push_back(MakePeer("c" + std::to_string(i), static_cast<std::uint64_t>(i + 1), sim));
+        }
+    }
+
+    Peer& host() { return peers_[0]; }
+    Peer& client(int i) { return peers_[static_cast<std::size_t>(i)]; }
+    std::vector<Peer>& peers() { return peers_; }
+
+    // Every App, the host first, the same virtual time, frame by frame.
+    void Step(double seconds, double dt = 1.0 / 60) {
+        const int frames = static_cast<int>(seconds / dt + 0.5);
+        for (int f = 0; f < frames; ++f)
+            for (auto& p : peers_) p.app->Step(dt);
+    }
+    bool StepUntil(const std::function<bool()>& done, double maxSeconds = 5, double dt = 1.0 / 60) {
+        for (double t = 0; t < maxSeconds; t += dt) {
+            if (done()) return true;
+            Step(dt, dt);
+        }
+        return done();
+    }
+
+    bool StartHost() { return host().nm().StartHost(); }
+    // Starts the client and steps until the host approved it.
+    bool Join(int i) {
+        if (!client(i).nm().StartClient()) return false;
+        return StepUntil([&] { return client(i).nm().IsConnectedClient(); });
+    }
+    bool JoinAll() {
+        for (int i = 1; i <= options_.clients; ++i)
+            if (!Join(i)) return false;
+        return true;
+    }
+
+    LoopbackTransport& TransportOf(Peer& p) {
+        return *p.app->Find("NetworkManager")->GetComponent<TransportComponent>()->As<LoopbackTransport>();
+    }
+
+private:
+    static void BuildProbeObject(GameObject& go) {
+        go.AddComponent<NetworkObject>();
+        go.AddComponent<Probe>();
+    }
+
+    Peer MakePeer(const std::string& name, std::uint64_t seed, const NetworkSimulatorConfig& sim) {
+        Peer p{ta::test::MakeApp(name, seed), nullptr};
+        p.log = ta::test::Capture(*p.app);
+        App& app = *p.app;
+        const Prefab& tank = app.RegisterPrefab("Tank", [](GameObject& go) {
+            BuildProbeObject(go);
+            go.AddComponent<NetworkTransform>();
+            GameObject& turret = go.app().CreateGameObject("Turret", &go.transform());
+            turret.AddComponent<NetworkTransform>();
+        });
+        const Prefab& barrier = app.RegisterPrefab("Barrier", BuildProbeObject);
+        app.RegisterPrefab("Stray", BuildProbeObject);
+        const Prefab* extra = options_.protocolExtra.empty() || name != "c1"
+                                  ? nullptr
+                                  : &app.RegisterPrefab(options_.protocolExtra, BuildProbeObject);
+        app.RegisterScene("Lobby", [this, &tank, &barrier, extra, sim](App& a) {
+            GameObject& go = a.CreateGameObject("NetworkManager");
+            LoopbackConfig config;
+            config.address = "host";
+            config.simulator = sim;
+            go.AddComponent<TransportComponent>(std::make_unique<LoopbackTransport>(hub_, config));
+            auto& nm = go.AddComponent<NetworkManager>();
+            nm.logLevel = options_.logLevel;
+            if (options_.playerTemplate) nm.playerPrefab = &tank;
+            nm.AddNetworkPrefab(barrier);
+            if (extra != nullptr) nm.AddNetworkPrefab(*extra);
+        });
+        app.RegisterScene("Arena", [](App& a) {
+            BuildProbeObject(a.CreateGameObject("Referee"));
+            a.CreateGameObject("Floor");
+            BuildProbeObject(a.CreateGameObject("Scoreboard"));
+        });
+        app.RegisterScene("Arena2", [](App& a) { BuildProbeObject(a.CreateGameObject("Referee")); });
+        app.LoadSceneNow("Lobby");
+        return p;
+    }
+
+    WorldOptions options_;
+    std::shared_ptr<LoopbackHub> hub_;
+    std::vector<Peer> peers_;
+};
+
+}  // namespace ta::net::test
