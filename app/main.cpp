@@ -1,1 +1,45 @@
-int main() { return 0; }
+// The game executable: one App on the real clock, from the boot scene on.
+#include "app/Launch.h"
+#include "app/ScreenshotAtFrame.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/App.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/PlatformEvents.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UiSystem.h"
+#include "game/GameSettings.h"
+#include "game/scenes/Scenes.h"
+
+int main() {
+    LaunchOptions options = LaunchOptionsFromEnvironment();
+
+    // ---- online services ------------------------------------------------------------------------
+    // The embedded services daemon starts here (services/embedded) once it is wired in; when it
+    // settles on another address, put that into options.settings.servicesAddress before the boot.
+
+    ta::App app({.name = "tankarena", .prefsFile = ta::UserDataDirectory() / "prefs.json"});
+    app.Get<GameSettings>() = options.settings;
+
+    // Subsystems in the order their hooks run within each phase: the event pump first, so input,
+    // UI and window see this frame's events; the renderer last, after the UI has recorded its frame.
+    app.Get<ta::PlatformEvents>();
+    app.Get<ta::InputSystem>();
+    app.Get<ta::PhysicsWorld>();
+    app.Get<ta::UiSystem>();
+    app.Get<ta::AudioSystem>();
+    if (!options.screenshot.empty()) app.Get<ScreenshotAtFrame>().Arm(options.screenshot, options.screenshotFrame);
+    auto& screen = app.Get<ta::RenderSystem>();
+
+    if (options.headless) {
+        screen.Open({.mode = ta::RenderMode::Headless});
+    } else {
+        if (!screen.Open({.mode = ta::RenderMode::Window})) return 1;
+        app.Get<ta::AudioSystem>().OpenDevice();
+    }
+
+    RegisterScenes(app);
+    app.LoadSceneNow("Boot");
+    app.Run();
+    return 0;
+}

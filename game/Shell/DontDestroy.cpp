@@ -1,0 +1,5 @@
+#include "game/Shell/DontDestroy.h"
+
+#include "engine/core/App.h"
+
+void DontDestroy::Start() { ta::DontDestroyOnLoad(gameObject()); }

@@ -1,0 +1,7 @@
+#include "game/scenes/NoInternetHandover.h"
+
+#include "game/Shell/InternetChecker.h"
+
+void NoInternetHandover::Start() {
+    if (InternetChecker* watchdog = InternetChecker::Instance()) watchdog->noInternetPanel = noInternetPanel;
+}
