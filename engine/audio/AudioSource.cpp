@@ -31,7 +31,7 @@ bool AudioSource::CanPlay() const {
     return false;
 }
 
-void AudioSource::Start(const AudioClip& c, float scale, bool isMain, bool looping) {
+void AudioSource::StartVoice(const AudioClip& c, float scale, bool isMain, bool looping) {
     AudioSystem& audio = app().Get<AudioSystem>();
     double now = app().time.time;
     Expire(now);
@@ -54,7 +54,7 @@ void AudioSource::Play() {
         if (v.main) backend.Stop(v.id);
         return v.main;
     });
-    Start(*clip, 1, true, loop);
+    StartVoice(*clip, 1, true, loop);
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
@@ -63,7 +63,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
         return;
     }
     if (!CanPlay()) return;
-    Start(*oneShot, std::max(0.0f, volumeScale), false, false);
+    StartVoice(*oneShot, std::max(0.0f, volumeScale), false, false);
 }
 
 void AudioSource::Stop() {

@@ -45,7 +45,7 @@ private:
         bool main = false;
     };
     bool CanPlay() const;
-    void Start(const AudioClip& c, float scale, bool isMain, bool looping);
+    void StartVoice(const AudioClip& c, float scale, bool isMain, bool looping);
     // Stops the sounds whose time is over; false when none is left.
     bool Expire(double now);
     // The backend is going away: its voices stop, their timing stays.
