@@ -1,32 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "net/wire/MessageCodec.h"
 #include "tests/net/support/NetWorld.h"
 
 namespace ta::net::test {
 namespace {
 
-Probe& PlayerProbe(Peer& p, std::uint64_t clientId) {
-    return *p.nm().ConnectedClients().at(clientId).playerObject->gameObject().GetComponent<Probe>();
-}
-
-Probe& SpawnBarrier(NetWorld& w) {
-    App& app = *w.host().app;
-    GameObject& go = app.Instantiate(*app.FindPrefab("Barrier"), {1, 2, 0}, Quaternion::identity());
-    go.GetComponent<NetworkObject>()->Spawn();
-    return *go.GetComponent<Probe>();
-}
-
-struct Started : ::testing::Test {
-    NetWorld w;
-    void SetUp() override {
-        ASSERT_TRUE(w.StartHost());
-        ASSERT_TRUE(w.JoinAll());
-        w.Step(0.1);
-    }
-};
-
-TEST_F(Started, HostCallsToItselfRunInsideTheCallAsClientZero) {
+TEST_F(Joined, HostCallsToItselfRunInsideTheCallAsClientZero) {
     Journal& host = w.host().journal();
     Probe& tank = PlayerProbe(w.host(), 0);
 
@@ -46,7 +25,7 @@ TEST_F(Started, HostCallsToItselfRunInsideTheCallAsClientZero) {
     EXPECT_EQ(host.Count("Tank(Clone): echo 1,2,3 0.25 0"), 1) << "the host runs its own client call once";
 }
 
-TEST_F(Started, ServerCallsCarryTheSendersIdAndOwnClientsMayCallOwnerOnly) {
+TEST_F(Joined, ServerCallsCarryTheSendersIdAndOwnClientsMayCallOwnerOnly) {
     Probe& own = PlayerProbe(w.client(2), 2);
     ASSERT_TRUE(own.IsOwner());
     own.AnyoneServerRpc(2);
@@ -58,8 +37,8 @@ TEST_F(Started, ServerCallsCarryTheSendersIdAndOwnClientsMayCallOwnerOnly) {
     EXPECT_EQ(w.client(2).journal().Count("Tank(Clone): anyone 2 from 2"), 0);
 }
 
-TEST_F(Started, ASpawnAndACallMadeAfterItArriveInThatOrder) {
-    Probe& barrier = SpawnBarrier(w);
+TEST_F(Joined, ASpawnAndACallMadeAfterItArriveInThatOrder) {
+    Probe& barrier = SpawnFromTemplate(w.host(), "Barrier");
     barrier.EchoClientRpc({0, 0, 0}, 1, 7);
     w.Step(0.1);
     for (int i = 1; i <= 2; ++i) {
@@ -75,9 +54,7 @@ std::vector<std::uint8_t> ForgedOwnerOnlyCall(std::uint64_t networkId) {
     ByteWriter payload;
     payload.WriteFloat(5);
     payload.WriteFloat(6);
-    ByteWriter packet;
-    EXPECT_TRUE(EncodeMessage(RemoteCall{networkId, 0, Probe::kOwnerOnly, payload.Release()}, packet));
-    return packet.Release();
+    return Packet(RemoteCall{networkId, 0, Probe::kOwnerOnly, payload.Release()});
 }
 
 constexpr const char* kRefusal = "Only the owner can invoke a ServerRpc that requires ownership!";
@@ -88,7 +65,7 @@ TEST_P(Refusal, OwnerOnlyCallOfANonOwnerIsRefusedOnTheSenderAndAgainOnTheHost) {
     NetWorld w({.clients = 2, .logLevel = GetParam()});
     ASSERT_TRUE(w.StartHost());
     ASSERT_TRUE(w.JoinAll());
-    Probe& barrier = SpawnBarrier(w);
+    Probe& barrier = SpawnFromTemplate(w.host(), "Barrier");
     w.Step(0.1);
     const bool loud = GetParam() <= NetworkLogLevel::Normal;
 
@@ -100,7 +77,7 @@ TEST_P(Refusal, OwnerOnlyCallOfANonOwnerIsRefusedOnTheSenderAndAgainOnTheHost) {
     EXPECT_EQ(w.client(1).log->Count(LogLevel::Error, kRefusal), loud ? 2 : 0);
 
     // A client that skips its own check: the host drops the call with the same words.
-    w.TransportOf(w.client(1)).Send(kServerPeer, Channel::ReliableOrdered, ForgedOwnerOnlyCall(barrier.NetworkObjectId()));
+    w.Inject(w.client(1), ForgedOwnerOnlyCall(barrier.NetworkObjectId()));
     w.Step(0.1);
     EXPECT_EQ(w.host().log->Count(LogLevel::Error, kRefusal), loud ? 1 : 0);
     for (const auto& line : w.host().journal().lines) EXPECT_EQ(line.find("owner-only"), std::string::npos) << line;
@@ -159,7 +136,7 @@ TEST(RemoteCalls, NothingIsSentOrRunWhenNotRunningOnAPlainClientOrOnAPureServer)
     }
 }
 
-TEST_F(Started, ASendWhoseFieldsDoNotMatchTheRegistrationIsRefused) {
+TEST_F(Joined, ASendWhoseFieldsDoNotMatchTheRegistrationIsRefused) {
     Probe& tank = PlayerProbe(w.host(), 0);
     tank.MistypedServerRpc();
     EXPECT_EQ(w.host().journal().Count("Tank(Clone): owner-only 1,2 from 0"), 0);

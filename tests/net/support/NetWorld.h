@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -6,10 +8,12 @@
 
 #include "engine/core/App.h"
 #include "net/manager/NetworkManager.h"
+#include "net/manager/NetworkSession.h"
 #include "net/manager/NetworkTransport.h"
 #include "net/objects/NetworkObject.h"
 #include "net/sync/NetworkTransform.h"
 #include "net/transport/LoopbackTransport.h"
+#include "net/wire/MessageCodec.h"
 #include "tests/net/support/Probe.h"
 #include "tests/support/TestApp.h"
 
@@ -94,6 +98,19 @@ public:
         return true;
     }
 
+    LoopbackHub& hub() { return *hub_; }
+    const std::shared_ptr<LoopbackHub>& sharedHub() const { return hub_; }
+    // Raw bytes past every check of the sender's own framework: from a client to the host, or
+    // from the host to one client.
+    void Inject(Peer& from, std::span<const std::uint8_t> packet, Channel channel = Channel::ReliableOrdered) {
+        TransportOf(from).Send(kServerPeer, channel, packet);
+    }
+    void InjectFromHost(std::uint64_t clientId, std::span<const std::uint8_t> packet,
+                        Channel channel = Channel::ReliableOrdered) {
+        const auto peer = host().nm().Session().Host().PeerOf(clientId);
+        if (peer) TransportOf(host()).Send(*peer, channel, packet);
+    }
+
     LoopbackTransport& TransportOf(Peer& p) {
         return *p.app->Find("NetworkManager")->GetComponent<TransportComponent>()->As<LoopbackTransport>();
     }
@@ -144,6 +161,38 @@ private:
     WorldOptions options_;
     std::shared_ptr<LoopbackHub> hub_;
     std::vector<Peer> peers_;
+};
+
+}  // namespace ta::net::test
+
+namespace ta::net::test {
+
+inline Probe& PlayerProbe(Peer& p, std::uint64_t clientId) {
+    return *p.nm().ConnectedClients().at(clientId).playerObject->gameObject().GetComponent<Probe>();
+}
+
+// Host: an instance of the template, spawned.
+inline Probe& SpawnFromTemplate(Peer& host, const std::string& name, Vector3 position = {1, 2, 0}) {
+    App& app = *host.app;
+    GameObject& go = app.Instantiate(*app.FindPrefab(name), position, Quaternion::identity());
+    go.GetComponent<NetworkObject>()->Spawn();
+    return *go.GetComponent<Probe>();
+}
+
+inline std::vector<std::uint8_t> Packet(const Message& m) {
+    ByteWriter w;
+    EncodeMessage(m, w);
+    return w.Release();
+}
+
+// A host with every client of the options joined.
+struct Joined : ::testing::Test {
+    NetWorld w;
+    void SetUp() override {
+        ASSERT_TRUE(w.StartHost());
+        ASSERT_TRUE(w.JoinAll());
+        w.Step(0.1);
+    }
 };
 
 }  // namespace ta::net::test

@@ -72,6 +72,7 @@ public:
             },
             {.requireOwnership = false});
         RegisterClientRpc("EchoClientRpc", kEcho, [this](Vector3 v, double d, std::uint64_t id) {
+            echoReceivedAt = GetNetworkManager()->LocalTime();
             Note("echo " + Num(v.x) + "," + Num(v.y) + "," + Num(v.z) + " " + Num(d) + " " + std::to_string(id));
         });
     }
@@ -82,6 +83,8 @@ public:
     void EchoClientRpc(Vector3 v, double d, std::uint64_t id) { SendClientRpc(kEcho, v, d, id); }
     // A send whose fields do not match the registration: the framework must refuse it.
     void MistypedServerRpc() { SendServerRpc(kOwnerOnly, 1, 2); }
+
+    double echoReceivedAt = -1;  // this peer's network time when the last echo ran
 
     void Note(const std::string& text) { app().Get<Journal>().lines.push_back(gameObject().name + ": " + text); }
 

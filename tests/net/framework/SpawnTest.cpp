@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "tests/net/support/NetWorld.h"
+
+namespace ta::net::test {
+namespace {
+
+TEST(Spawns, ALateJoinerGetsEveryObjectAndTheCurrentValuesButNoEarlierClientCall) {
+    NetWorld w({.clients = 3});
+    ASSERT_TRUE(w.StartHost());
+    ASSERT_TRUE(w.Join(1));
+    Probe& barrier = SpawnFromTemplate(w.host(), "Barrier", {4, -3, 0});
+    barrier.flag.SetValue(true);
+    barrier.label.SetValue(FixedString64Bytes("#26ef76"));
+    barrier.EchoClientRpc({1, 1, 0}, 0, 0);  // a pickup: never replayed
+    w.Step(0.1);
+    PlayerProbe(w.client(1), 1).count.SetValue(3);
+    w.Step(0.1);
+
+    ASSERT_TRUE(w.Join(2));
+    w.Step(0.1);
+    Peer& late = w.client(2);
+    EXPECT_EQ(late.SpawnedCount(), 4) << "two tanks before it, its own, the barrier";
+    Probe* b = late.ProbeWithId(barrier.NetworkObjectId());
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->flag.Value());
+    EXPECT_EQ(b->label.Value().ToString(), "#26ef76");
+    EXPECT_TRUE(Approximately(b->transform().position(), Vector3(4, -3, 0)));
+    EXPECT_EQ(PlayerProbe(late, 1).count.Value(), 3);
+    EXPECT_EQ(late.journal().Count("Barrier(Clone): spawn owner=0 flag=1 count=0 label=#26ef76 secret=0"), 1);
+    for (const auto& line : late.journal().lines) {
+        EXPECT_EQ(line.find("echo"), std::string::npos) << line;
+        EXPECT_EQ(line.find("->"), std::string::npos) << "a spawn's values raise no change event: " << line;
+    }
+}
+
+TEST_F(Joined, EveryPeerFindsThePlayerObjectsInTheConnectedClientsAndItsOwnAsTheLocalPlayer) {
+    for (auto& p : w.peers()) {
+        SCOPED_TRACE(p.app->config().name);
+        NetworkManager& nm = p.nm();
+        EXPECT_EQ(nm.ConnectedClientsIds(), (std::vector<std::uint64_t>{0, 1, 2}));
+        for (const auto& [id, client] : nm.ConnectedClients()) {
+            ASSERT_TRUE(client.playerObject) << "client " << id;
+            EXPECT_EQ(client.playerObject->OwnerClientId(), id);
+            EXPECT_TRUE(client.playerObject->IsPlayerObject());
+            EXPECT_EQ(client.playerObject->IsOwner(), id == nm.LocalClientId());
+        }
+        NetworkObject* local = nm.LocalClient().playerObject.get();
+        ASSERT_NE(local, nullptr);
+        EXPECT_TRUE(local->IsLocalPlayer());
+        EXPECT_EQ(local, nm.ConnectedClients().at(nm.LocalClientId()).playerObject.get());
+    }
+}
+
+TEST_F(Joined, ASecondPlayerObjectReplacesTheFirstAndTheOldOneIsDespawnedWithDestroyEverywhere) {
+    App& host = *w.host().app;
+    NetworkObject* old = w.host().nm().ConnectedClients().at(1).playerObject.get();
+    const std::uint64_t oldId = old->NetworkObjectId();
+    GameObject& tank = host.Instantiate(*host.FindPrefab("Tank"), {0, 5, 0}, Quaternion::identity());
+    tank.GetComponent<NetworkObject>()->SpawnAsPlayerObject(1);
+    const std::uint64_t newId = tank.GetComponent<NetworkObject>()->NetworkObjectId();
+    w.Step(0.1);
+    for (auto& p : w.peers()) {
+        SCOPED_TRACE(p.app->config().name);
+        NetworkObject* player = p.nm().ConnectedClients().at(1).playerObject.get();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->NetworkObjectId(), newId);
+        EXPECT_FALSE(p.ProbeWithId(oldId)->GetNetworkObject()->IsPlayerObject());
+    }
+    EXPECT_EQ(w.client(1).nm().LocalClient().playerObject->NetworkObjectId(), newId);
+
+    old->Despawn(true);
+    w.Step(0.1);
+    for (auto& p : w.peers()) {
+        SCOPED_TRACE(p.app->config().name);
+        EXPECT_EQ(p.ProbeWithId(oldId), nullptr);
+        EXPECT_EQ(p.journal().Count("Tank(Clone): despawn"), 1);
+        EXPECT_EQ(p.app->FindObjectsOfType<Probe>(true).size(), 3u) << "the wreck is destroyed, not only despawned";
+        EXPECT_EQ(p.nm().ConnectedClients().at(1).playerObject->NetworkObjectId(), newId);
+    }
+}
+
+TEST_F(Joined, DespawnWithoutDestroyKeepsTheObjectOnEveryPeer) {
+    Probe& barrier = SpawnFromTemplate(w.host(), "Barrier");
+    w.Step(0.1);
+    barrier.GetNetworkObject()->Despawn(false);
+    w.Step(0.1);
+    for (auto& p : w.peers()) {
+        SCOPED_TRACE(p.app->config().name);
+        GameObject* go = p.app->Find("Barrier(Clone)");
+        ASSERT_NE(go, nullptr);
+        EXPECT_FALSE(go->GetComponent<NetworkObject>()->IsSpawned());
+        EXPECT_EQ(p.journal().Count("Barrier(Clone): despawn"), 1);
+    }
+}
+
+TEST_F(Joined, ALeavingClientsObjectsGoWithItAndTheOthersListItNoMore) {
+    const std::uint64_t tank = PlayerProbe(w.host(), 2).NetworkObjectId();
+    w.client(2).nm().Shutdown();
+    w.Step(0.1);
+    for (int i : {0, 1}) {
+        Peer& p = w.peers()[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(p.app->config().name);
+        EXPECT_EQ(p.ProbeWithId(tank), nullptr);
+        EXPECT_EQ(p.nm().ConnectedClientsIds(), (std::vector<std::uint64_t>{0, 1}));
+    }
+    EXPECT_EQ(w.client(2).SpawnedCount(), 0);
+    EXPECT_EQ(w.client(2).app->FindObjectsOfType<Probe>(true).size(), 0u) << "its copies of templates are destroyed";
+}
+
+TEST_F(Joined, OnlyTheHostSpawnsAndOnlyRegisteredTemplates) {
+    App& host = *w.host().app;
+    GameObject& stray = host.Instantiate(*host.FindPrefab("Stray"));
+    stray.GetComponent<NetworkObject>()->Spawn();
+    EXPECT_FALSE(stray.GetComponent<NetworkObject>()->IsSpawned());
+    EXPECT_TRUE(w.host().log->Contains(LogLevel::Error, "not an instance of a registered network template"));
+
+    App& client = *w.client(1).app;
+    GameObject& local = client.Instantiate(*client.FindPrefab("Barrier"));
+    local.GetComponent<NetworkObject>()->Spawn();
+    EXPECT_FALSE(local.GetComponent<NetworkObject>()->IsSpawned());
+    EXPECT_TRUE(w.client(1).log->Contains(LogLevel::Error, "Only the server can spawn"));
+
+    GameObject& orphan = host.Instantiate(*host.FindPrefab("Barrier"));
+    orphan.GetComponent<NetworkObject>()->SpawnAsPlayerObject(9);
+    EXPECT_FALSE(orphan.GetComponent<NetworkObject>()->IsSpawned());
+    EXPECT_TRUE(w.host().log->Contains(LogLevel::Error, "for client 9: it is not connected"));
+}
+
+TEST_F(Joined, ObjectsNotTiedToTheSceneSurviveALocalSceneLoadAndShutdownRemovesThem) {
+    Probe& barrier = SpawnFromTemplate(w.host(), "Barrier");
+    w.Step(0.1);
+    EXPECT_EQ(barrier.gameObject().scene(), &w.host().app->persistentScene());
+    w.host().nm().Shutdown();
+    w.Step(0.1);
+    for (auto& p : w.peers()) {
+        SCOPED_TRACE(p.app->config().name);
+        EXPECT_EQ(p.app->Find("Barrier(Clone)"), nullptr);
+        EXPECT_EQ(p.app->Find("Tank(Clone)"), nullptr);
+        EXPECT_FALSE(p.nm().IsListening());
+    }
+}
+
+}  // namespace
+}  // namespace ta::net::test
