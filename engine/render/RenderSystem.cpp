@@ -45,7 +45,8 @@ bool RenderSystem::OpenWindow(const RenderSettings& settings) {
     }
     // The window's events (close, resize, focus) come through the App's one event pump.
     app_.Get<PlatformEvents>();
-    window_.reset(SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    const std::string& title = settings.title.empty() ? app_.config().name : settings.title;
+    window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    settings.width, settings.height, SDL_WINDOW_RESIZABLE));
     if (!window_) {
         app_.log.Error(std::string("Renderer: cannot open the window: ") + SDL_GetError());

@@ -28,7 +28,7 @@ struct RenderSettings {
     RenderMode mode = RenderMode::Window;
     int width = 1280;
     int height = 720;
-    std::string title = "Tank Arena";
+    std::string title;  // empty: the App's name
 };
 
 // The App's screen. Each frame, in the render phase: the first active camera's view of the visible

@@ -8,7 +8,9 @@
 namespace ta {
 
 namespace {
-constexpr long long kTextKeepFrames = 180;
+// Half a second at 60 Hz: long enough for texts that come back (a blinking label, a loading animation),
+// short enough that texts changing every frame (timers, counters) do not pile up.
+constexpr long long kTextKeepFrames = 30;
 
 int WrappedAlign(TextAlign align) {
     switch (align) {

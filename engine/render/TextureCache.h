@@ -26,7 +26,7 @@ struct TextTexture {
 };
 
 // The textures of one SDL renderer: pictures by path, kept while the renderer lives, and rendered
-// texts, dropped when a few seconds of frames have not used them (texts such as timers and counters
+// texts, dropped when half a second of frames has not used them (texts such as timers and counters
 // change all the time). Texts are rendered white and tinted when drawn, so a fade costs no new texture.
 class TextureCache {
 public:

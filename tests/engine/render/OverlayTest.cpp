@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/render/Images.h"
+#include "engine/render/TextureCache.h"
 #include "tests/engine/render/HeadlessScene.h"
 
 namespace ta {
@@ -115,6 +117,27 @@ TEST_F(Overlay, MissingPictureDrawsNothingAndIsLoggedOnce) {
     Render();
     EXPECT_PRED3(test::Near, shot.At(25, 25), kBackground, 0);
     EXPECT_EQ(log->Count(LogLevel::Error, "no_such_picture.png"), 1);
+}
+
+// A timer's text is new every frame: its old textures must go, while a steady label keeps its own.
+TEST(TextTextures, ChangingTextsDoNotPileUpAndSteadyOnesAreKept) {
+    auto app = test::MakeApp();
+    SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+    std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(SDL_CreateSoftwareRenderer(target.get()),
+                                                                    SDL_DestroyRenderer);
+    ASSERT_TRUE(renderer);
+    {
+        TextureCache cache(renderer.get(), app->Get<Images>(), app->Get<Fonts>());
+        SDL_Texture* steady = cache.Text("SCORE", 16, 0, TextAlign::MiddleCenter).texture;
+        ASSERT_TRUE(steady);
+        for (int frame = 0; frame < 600; ++frame) {
+            EXPECT_EQ(cache.Text("SCORE", 16, 0, TextAlign::MiddleCenter).texture, steady);
+            EXPECT_TRUE(cache.Text("TIME " + std::to_string(frame), 16, 0, TextAlign::MiddleCenter).texture);
+            cache.EndFrame();
+        }
+        EXPECT_LE(cache.textCount(), 40u);
+        EXPECT_EQ(cache.Text("", 16, 0, TextAlign::MiddleCenter).texture, nullptr);
+    }
 }
 
 }  // namespace
