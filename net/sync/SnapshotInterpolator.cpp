@@ -25,17 +25,21 @@ void SnapshotInterpolator::Configure(double tickInterval, int bufferTicks) {
 void SnapshotInterpolator::Reset() {
     buffer_.clear();
     playback_ = 0;
+    repeating_ = false;
 }
 
 void SnapshotInterpolator::Add(const TransformSnapshot& s, const TransformSnapshot& shown) {
     if (!std::isfinite(s.time)) return;
     if (!buffer_.empty() && s.time <= buffer_.back().time) return;  // older than what we have
     const bool first = buffer_.empty();
-    if (first || s.time - buffer_.back().time > kRestTicks * tickInterval_) {
-        TransformSnapshot still = shown;
+    // A silence after repeated equal samples is a rest (the owner repeats its last change and then
+    // stops sending); a silence in the middle of a motion is lost packets, bridged by the blend.
+    if (first || (s.time - buffer_.back().time > kRestTicks * tickInterval_ && repeating_)) {
+        TransformSnapshot still = first ? shown : buffer_.back();
         still.time = s.time - tickInterval_;
-        if (first || still.time > buffer_.back().time) buffer_.push_back(still);
+        buffer_.push_back(still);
     }
+    repeating_ = !first && buffer_.back().position == s.position && buffer_.back().angle == s.angle;
     buffer_.push_back(s);
     if (first) playback_ = s.time - Delay();
 }

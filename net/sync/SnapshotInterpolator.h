@@ -22,9 +22,9 @@ public:
     void Configure(double tickInterval, int bufferTicks);
     void Reset();
 
-    // `shown` is the pose on screen now. After a silence (the owner stops sending while the
-    // object rests) the object is taken to have stood at `shown` until one tick before `s`,
-    // rather than gliding there over the whole pause.
+    // `shown` is the pose on screen now, where the first sample starts from. After a rest (the
+    // owner repeats its last change a few times and then sends nothing) the object is taken to
+    // have stood still until one tick before `s`, rather than gliding over the whole pause.
     void Add(const TransformSnapshot& s, const TransformSnapshot& shown);
     // The pose to show after `dt` more seconds; nothing before the first sample.
     std::optional<TransformSnapshot> Advance(double dt);
@@ -38,6 +38,7 @@ private:
     double tickInterval_ = 1.0 / 30;
     int bufferTicks_ = 3;
     double playback_ = 0;
+    bool repeating_ = false;  // the newest sample repeated the one before it
     std::deque<TransformSnapshot> buffer_;
 };
 

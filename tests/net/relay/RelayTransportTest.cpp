@@ -115,8 +115,8 @@ TEST_F(RelayTransportFixture, ExchangesBothWaysOnBothChannelsWithinThePacketLimi
     ASSERT_TRUE(Pump({&host, &client}, [&] {
         return host.log.Of(Type::Data).size() == 2 && client.log.Of(Type::Data).size() == 1;
     }));
-    EXPECT_EQ(host.log.Of(Type::Data)[0].data, largest);
-    EXPECT_EQ(host.log.Of(Type::Data)[0].peer, peer);
+    for (const auto& e : host.log.Of(Type::Data)) EXPECT_EQ(e.peer, peer);
+    EXPECT_EQ(host.log.Texts(Channel::ReliableOrdered), std::vector<std::string>{std::string(largest.begin(), largest.end())});
     EXPECT_EQ(host.log.Texts(Channel::UnreliableSequenced), std::vector<std::string>{"tick"});
     EXPECT_EQ(client.log.Texts(Channel::ReliableOrdered), std::vector<std::string>{"welcome"});
 }
@@ -174,6 +174,22 @@ TEST_F(RelayTransportFixture, BindsTheRelayRefusesOrDropsEndInConnectFailed) {
         EXPECT_TRUE(client.Logged(c.logged)) << c.what << ": " << (client.lines.empty() ? "" : client.lines.back());
         EXPECT_LE(host.log.Of(Type::Connected).size(), 1u) << c.what << ": the host heard of nobody new";
     }
+}
+
+TEST_F(RelayTransportFixture, ARefusedClientGetsInOnceASlotFrees) {
+    const Allocation allocation = Allocate(1);
+    RelayNode host, other, client;
+    Connect(host, other, allocation);
+    AsClient(client, Join(allocation));
+    ASSERT_TRUE(client.transport.StartClient());
+    ASSERT_TRUE(Pump({&host, &other, &client}, [&] { return !client.log.Of(Type::Disconnected).empty(); }));
+    EXPECT_TRUE(client.Logged("the allocation is full"));
+
+    other.transport.Shutdown();
+    ASSERT_TRUE(Pump({&host}, [&] { return host.log.Of(Type::Disconnected).size() == 1; }));
+    ASSERT_TRUE(client.transport.StartClient()) << "stopped transports start again";
+    ASSERT_TRUE(Pump({&host, &client}, [&] { return client.transport.State() == TransportState::Connected; }));
+    EXPECT_EQ(host.log.Of(Type::Connected).size(), 2u);
 }
 
 TEST_F(RelayTransportFixture, NoRelayThereEndsInConnectFailed) {

@@ -14,6 +14,7 @@
 #include "net/sync/NetworkTransform.h"
 #include "net/transport/LoopbackTransport.h"
 #include "net/wire/MessageCodec.h"
+#include "tests/net/support/CountingTransport.h"
 #include "tests/net/support/Probe.h"
 #include "tests/support/TestApp.h"
 
@@ -111,9 +112,10 @@ public:
         if (peer) TransportOf(host()).Send(*peer, channel, packet);
     }
 
-    LoopbackTransport& TransportOf(Peer& p) {
-        return *p.app->Find("NetworkManager")->GetComponent<TransportComponent>()->As<LoopbackTransport>();
+    CountingTransport& Traffic(Peer& p) {
+        return *p.app->Find("NetworkManager")->GetComponent<TransportComponent>()->As<CountingTransport>();
     }
+    LoopbackTransport& TransportOf(Peer& p) { return dynamic_cast<LoopbackTransport&>(Traffic(p).Inner()); }
 
 private:
     static void BuildProbeObject(GameObject& go) {
@@ -141,7 +143,8 @@ private:
             LoopbackConfig config;
             config.address = "host";
             config.simulator = sim;
-            go.AddComponent<TransportComponent>(std::make_unique<LoopbackTransport>(hub_, config));
+            go.AddComponent<TransportComponent>(
+                std::make_unique<CountingTransport>(std::make_unique<LoopbackTransport>(hub_, config)));
             auto& nm = go.AddComponent<NetworkManager>();
             nm.logLevel = options_.logLevel;
             if (options_.playerTemplate) nm.playerPrefab = &tank;

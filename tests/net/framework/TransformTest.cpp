@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "net/sync/SnapshotInterpolator.h"
+#include "tests/net/support/NetWorld.h"
+
+namespace ta::net::test {
+namespace {
+
+constexpr double kTick = 1.0 / 30;
+constexpr double kFrame = 1.0 / 60;
+
+// ---- the interpolator alone ----------------------------------------------------------------------
+
+struct Played {
+    std::vector<double> at;
+    std::vector<float> x;
+};
+
+// A sample every tick of x = t (one unit per second) except where `keep` says no; played at 60 fps.
+template <class Keep>
+Played PlayLine(double seconds, Keep keep) {
+    SnapshotInterpolator in;
+    in.Configure(kTick, 3);
+    Played out;
+    double nextSample = 0;
+    for (double t = 0; t < seconds; t += kFrame) {
+        while (nextSample <= t + 1e-9) {
+            const int n = static_cast<int>(std::lround(nextSample / kTick));
+            if (keep(n)) in.Add({nextSample, {static_cast<float>(nextSample), 0, 0}, 0}, {});
+            nextSample += kTick;
+        }
+        if (auto s = in.Advance(kFrame)) {
+            out.at.push_back(t);
+            out.x.push_back(s->position.x);
+        }
+    }
+    return out;
+}
+
+TEST(SnapshotInterpolator, PlaysSteadilyAFewTicksBehindAndBridgesLostSamples) {
+    struct Case {
+        const char* name;
+        bool (*keep)(int);
+    };
+    const Case cases[] = {{"every sample", [](int) { return true; }},
+                          {"every fourth lost", [](int n) { return n % 4 != 3; }},
+                          {"two in a row lost", [](int n) { return n % 10 != 4 && n % 10 != 5; }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Played p = PlayLine(3.0, c.keep);
+        ASSERT_GT(p.x.size(), 100u);
+        for (std::size_t i = 60; i < p.x.size(); ++i) {
+            const double step = p.x[i] - p.x[i - 1];
+            EXPECT_GT(step, kFrame * 0.7) << "at " << p.at[i];
+            EXPECT_LT(step, kFrame * 1.3) << "at " << p.at[i];
+            const double lag = p.at[i] - p.x[i];
+            EXPECT_NEAR(lag, 3 * kTick, kTick) << "at " << p.at[i];
+        }
+    }
+}
+
+TEST(SnapshotInterpolator, AfterAPauseItStaysPutInsteadOfGlidingAcrossIt) {
+    SnapshotInterpolator in;
+    in.Configure(kTick, 3);
+    // At rest at x = 0 until t = 1, silence, then moving at one unit per second from t = 3.
+    double t = 0;
+    std::vector<std::pair<double, float>> shown;
+    TransformSnapshot now{};
+    for (; t < 4.0; t += kFrame) {
+        const int n = static_cast<int>(std::lround(t / kTick));
+        const bool tick = std::abs(t - n * kTick) < kFrame / 2;
+        if (tick && t <= 1.0) in.Add({t, {0, 0, 0}, 0}, now);
+        if (tick && t >= 3.0) in.Add({t, {static_cast<float>(t - 3.0), 0, 0}, 0}, now);
+        if (auto s = in.Advance(kFrame)) now = *s;
+        shown.emplace_back(t, now.position.x);
+    }
+    for (const auto& [at, x] : shown) {
+        if (at < 3.0 + 2 * kTick) {
+            EXPECT_FLOAT_EQ(x, 0) << "at " << at;
+        } else if (at > 3.5) {
+            EXPECT_NEAR(x, at - 3.0 - 3 * kTick, 2 * kTick) << "at " << at;
+        }
+    }
+}
+
+// ---- over the network ----------------------------------------------------------------------------
+
+std::uint64_t Seed() {
+    const char* env = std::getenv("TA_NET_SEED");
+    return env ? std::strtoull(env, nullptr, 10) : 1234567;
+}
+
+constexpr float kRadius = 3;
+constexpr double kOmega = 1.0;  // radians per second: 3 units per second along the circle
+
+Vector3 OnCircle(double t, double phase) {
+    return {kRadius * static_cast<float>(std::cos(kOmega * t + phase)),
+            kRadius * static_cast<float>(std::sin(kOmega * t + phase)), 0};
+}
+
+struct Track {
+    std::vector<Vector3> seen;
+};
+
+// Remote tanks at 100 ms of latency with 5% loss: both the host's tank (one hop to a client) and a
+// client's tank (two hops, through the host) follow their path closely and evenly, and come to
+// rest exactly where their owner left them.
+TEST(TransformSync, RemoteTanksMoveSmoothlyAtATenthOfASecondOfLatencyAndFivePercentLoss) {
+    const std::uint64_t seed = Seed();
+    std::cout << "simulator seed " << seed << " (TA_NET_SEED overrides)\n";
+    NetworkSimulatorConfig link;
+    link.latency = 0.1;
+    link.loss = 0.05;
+    link.seed = seed;
+    NetWorld w({.clients = 2, .simulator = link});
+    ASSERT_TRUE(w.StartHost());
+    ASSERT_TRUE(w.JoinAll());
+    w.Step(0.5);
+
+    Transform& hostTank = PlayerProbe(w.host(), 0).transform();
+    Transform& clientTank = PlayerProbe(w.client(1), 1).transform();
+    Transform& hostTurret = *hostTank.Find("Turret");
+    struct View {
+        const char* name;
+        Transform* t;
+        double phase;
+    };
+    const View views[] = {{"host's tank on client 1", &PlayerProbe(w.client(1), 0).transform(), 0},
+                          {"host's tank on client 2", &PlayerProbe(w.client(2), 0).transform(), 0},
+                          {"client 1's tank on the host", &PlayerProbe(w.host(), 1).transform(), 2},
+                          {"client 1's tank on client 2", &PlayerProbe(w.client(2), 1).transform(), 2}};
+    std::vector<Track> tracks(std::size(views));
+
+    const double moving = 8.0;
+    double t = 0;
+    for (; t < moving; t += kFrame) {
+        hostTank.SetPosition(OnCircle(t, 0));
+        hostTank.SetRotation(Quaternion::Euler(0, 0, static_cast<float>(t * 57.29578)));
+        hostTurret.SetLocalRotation(Quaternion::Euler(0, 0, static_cast<float>(t * 90)));
+        clientTank.SetPosition(OnCircle(t, 2));
+        w.Step(kFrame, kFrame);
+        for (std::size_t v = 0; v < std::size(views); ++v) tracks[v].seen.push_back(views[v].t->position());
+    }
+
+    const double speed = kRadius * kOmega;
+    for (std::size_t v = 0; v < std::size(views); ++v) {
+        SCOPED_TRACE(views[v].name);
+        const auto& seen = tracks[v].seen;
+        int stalls = 0;
+        for (std::size_t i = 120; i < seen.size(); ++i) {  // after two seconds of warm-up
+            const double step = Vector3::Distance(seen[i], seen[i - 1]);
+            ASSERT_LT(step, speed * kFrame * 1.35) << "a jump at frame " << i;
+            stalls += step < speed * kFrame * 0.5;
+            ASSERT_NEAR(seen[i].magnitude(), kRadius, 0.02) << "off the path at frame " << i;
+            // How far behind the owner: the angle it shows against the angle at that time.
+            const double shown = std::atan2(seen[i].y, seen[i].x) - views[v].phase;
+            const double now = kOmega * (static_cast<double>(i + 1) * kFrame);
+            const double lag = std::remainder(now - shown, 2 * Mathf::PI) / kOmega;
+            ASSERT_GT(lag, 0.1) << "frame " << i;
+            ASSERT_LT(lag, 0.5) << "frame " << i;
+        }
+        EXPECT_LE(stalls, static_cast<int>(seen.size() / 100)) << "frames that barely moved";
+    }
+
+    // At rest: every view ends where its owner stopped.
+    w.Step(2.0);
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        const Vector3 owner = v.phase == 0 ? hostTank.position() : clientTank.position();
+        EXPECT_LT(Vector3::Distance(v.t->position(), owner), 0.001f);
+    }
+    const float turret = PlayerProbe(w.client(2), 0).transform().Find("Turret")->localEulerAngles().z;
+    EXPECT_LT(std::abs(Mathf::DeltaAngle(turret, hostTurret.localEulerAngles().z)), 0.01f);
+}
+
+std::uint64_t TransformPackets(NetWorld& w) { return w.Traffic(w.host()).Sent(MessageKind::TransformUpdate).packets; }
+
+TEST_F(Joined, OnlyChangesBeyondTheThresholdAreSentAndARestingTankSendsNothing) {
+    Transform& tank = PlayerProbe(w.host(), 0).transform();
+    w.Step(0.5);
+    w.Traffic(w.host()).ResetCounts();
+    w.Step(1.0);
+    EXPECT_EQ(TransformPackets(w), 0u) << "at rest";
+
+    tank.SetPosition(tank.position() + Vector3(0.0004f, 0, 0));
+    w.Step(1.0);
+    EXPECT_EQ(TransformPackets(w), 0u) << "below the 1 mm threshold";
+
+    for (int f = 0; f < 60; ++f) {
+        tank.SetPosition(tank.position() + Vector3(0.05f, 0, 0));
+        w.Step(kFrame, kFrame);
+    }
+    const std::uint64_t moving = TransformPackets(w);
+    EXPECT_NEAR(static_cast<double>(moving), 2 * 30, 4) << "one sample per tick to each of two clients";
+
+    w.Traffic(w.host()).ResetCounts();
+    w.Step(1.0);
+    EXPECT_EQ(TransformPackets(w), 2u * 3) << "the last change goes out three more times, then nothing";
+}
+
+}  // namespace
+}  // namespace ta::net::test
