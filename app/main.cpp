@@ -28,7 +28,8 @@ int main() {
     app.Get<ta::PhysicsWorld>();
     app.Get<ta::UiSystem>();
     app.Get<ta::AudioSystem>();
-    if (!options.screenshot.empty()) app.Get<ScreenshotAtFrame>().Arm(options.screenshot, options.screenshotFrame);
+    if (!options.screenshot.empty())
+        app.Get<ScreenshotAtFrame>().Arm(options.screenshot, options.screenshotFrame);
     auto& screen = app.Get<ta::RenderSystem>();
 
     if (options.headless) {

@@ -2,4 +2,6 @@
 
 #include "engine/core/App.h"
 
-void DontDestroy::Start() { ta::DontDestroyOnLoad(gameObject()); }
+void DontDestroy::Start() {
+    ta::DontDestroyOnLoad(gameObject());
+}

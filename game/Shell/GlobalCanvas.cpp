@@ -2,6 +2,10 @@
 
 #include "game/Shell/Instance.h"
 
-GlobalCanvas* GlobalCanvas::Instance() { return InstanceSlot<GlobalCanvas>::Read(); }
+GlobalCanvas* GlobalCanvas::Instance() {
+    return InstanceSlot<GlobalCanvas>::Read();
+}
 
-void GlobalCanvas::Awake() { InstanceSlot<GlobalCanvas>::Write(*this); }
+void GlobalCanvas::Awake() {
+    InstanceSlot<GlobalCanvas>::Write(*this);
+}

@@ -10,11 +10,14 @@ constexpr float kProbePauseSeconds = 5;
 constexpr float kReturnDelaySeconds = 5;
 }  // namespace
 
-InternetChecker::InternetChecker() : probeEndpoint(ConnectivityEndpoint(GameSettings::DefaultServicesAddress())) {
+InternetChecker::InternetChecker()
+    : probeEndpoint(ConnectivityEndpoint(GameSettings::DefaultServicesAddress())) {
     wantsUpdate = false;
 }
 
-InternetChecker* InternetChecker::Instance() { return InstanceSlot<InternetChecker>::Read(); }
+InternetChecker* InternetChecker::Instance() {
+    return InstanceSlot<InternetChecker>::Read();
+}
 
 void InternetChecker::Start() {
     InstanceSlot<InternetChecker>::Write(*this);

@@ -6,7 +6,9 @@
 #include "engine/core/App.h"
 #include "game/Shell/Instance.h"
 
-SFXManager* SFXManager::Instance() { return InstanceSlot<SFXManager>::Read(); }
+SFXManager* SFXManager::Instance() {
+    return InstanceSlot<SFXManager>::Read();
+}
 
 void SFXManager::Start() {
     InstanceSlot<SFXManager>::Write(*this);

@@ -2,4 +2,6 @@
 #include "game/scenes/Scenes.h"
 
 // The match comes with the tank match.
-void BuildGameScene(ta::App& app) { BuildPlaceholderScene(app, "Game"); }
+void BuildGameScene(ta::App& app) {
+    BuildPlaceholderScene(app, "Game");
+}

@@ -2,4 +2,6 @@
 #include "game/scenes/Scenes.h"
 
 // The main menu comes with the menus and matchmaking.
-void BuildMenuScene(ta::App& app) { BuildPlaceholderScene(app, "Menu"); }
+void BuildMenuScene(ta::App& app) {
+    BuildPlaceholderScene(app, "Menu");
+}

@@ -98,8 +98,8 @@ TEST_F(LoadingText, ShowsLoadingAtOnceThenADotEveryHalfSecond) {
     Show(true);
     EXPECT_EQ(text->text, "LOADING") << "in the frame it is shown";
     const std::vector<std::pair<double, std::string>> expected = {
-        {0.375, "LOADING"},       {0.125, "LOADING ."},     {0.5, "LOADING . ."},
-        {0.5, "LOADING . . ."},   {0.5, "LOADING"},         {0.5, "LOADING ."},
+        {0.375, "LOADING"},     {0.125, "LOADING ."}, {0.5, "LOADING . ."},
+        {0.5, "LOADING . . ."}, {0.5, "LOADING"},     {0.5, "LOADING ."},
     };
     double at = 0;
     for (const auto& [step, want] : expected) {
@@ -172,8 +172,8 @@ TEST_F(FrameRate, ShowsTheRefreshFrameRoundedHalfToEvenInTrafficLightColours) {
         Color color;
     };
     const std::vector<Case> cases = {
-        {0, 1 / 59.5, "60", green},  {0, 1 / 58.5, "58", yellow}, {0, 1 / 29.5, "30", yellow},
-        {0, 1 / 29.4, "29", red},    {0, 1 / 72.6, "73", green},  {24, 0.1, "10", red},
+        {0, 1 / 59.5, "60", green}, {0, 1 / 58.5, "58", yellow}, {0, 1 / 29.5, "30", yellow},
+        {0, 1 / 29.4, "29", red},   {0, 1 / 72.6, "73", green},  {24, 0.1, "10", red},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);

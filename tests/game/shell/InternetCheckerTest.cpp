@@ -35,7 +35,9 @@ protected:
     void Boot() { Boot(server.Url()); }
 
     App& app() { return **game; }
-    InternetChecker& watchdog() { return *game->Within([] { return InternetChecker::Instance(); }); }
+    InternetChecker& watchdog() {
+        return *game->Within([] { return InternetChecker::Instance(); });
+    }
     int Logged(const std::string& text) { return game->log->Count(LogLevel::Info, text); }
     int MenuLoads() { return static_cast<int>(std::count(loads.begin(), loads.end(), "Menu")); }
     GameObject* ScenePanel() {
@@ -92,14 +94,16 @@ TEST_F(Watchdog, StatusBelow400IsOnlineAnErrorOrNoAnswerIsNot) {
         int status;  // 0: nothing listens
         bool online;
     };
-    for (const Case c : {Case{204, true}, Case{200, true}, Case{404, false}, Case{500, false}, Case{0, false}}) {
+    for (const Case c :
+         {Case{204, true}, Case{200, true}, Case{404, false}, Case{500, false}, Case{0, false}}) {
         SCOPED_TRACE(c.status);
         loads.clear();
         server.SetStatus(c.status);
         Boot(c.status ? server.Url() : shell_test::ClosedPortUrl());
         // The second probe starts only once the first has ended.
         const int first = server.requests();
-        ASSERT_TRUE(AdvanceUntil([&] { return server.requests() > first || (!c.status && Logged("Internet lost!")); }, 7));
+        ASSERT_TRUE(AdvanceUntil(
+            [&] { return server.requests() > first || (!c.status && Logged("Internet lost!")); }, 7));
         Frame();
         EXPECT_EQ(watchdog().isConnected, c.online);
         EXPECT_EQ(Logged("Internet lost!"), c.online ? 0 : 1);

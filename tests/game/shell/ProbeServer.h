@@ -16,7 +16,8 @@ class ProbeServer {
 public:
     ProbeServer() {
         server_.set_tcp_nodelay(true);
-        server_.Get("/generate_204", [this](const httplib::Request&, httplib::Response& res) { Answer(res); });
+        server_.Get("/generate_204",
+                    [this](const httplib::Request&, httplib::Response& res) { Answer(res); });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -38,7 +38,8 @@ protected:
 };
 
 TEST_F(SoundPlayer, EachSlotPlaysItsClipOnceAtThePositionForTheClipsLength) {
-    const std::vector<float> lengths = {0.4f, 0.5f, 1.4f, 0.4f, 0.6f, 0.7f, 0.45f, 0.06f};  // assets/README.md
+    const std::vector<float> lengths = {0.4f, 0.5f, 1.4f,  0.4f,
+                                        0.6f, 0.7f, 0.45f, 0.06f};  // assets/README.md
     for (int slot = 0; slot < 8; ++slot) {
         SCOPED_TRACE(slot);
         const Vector3 pos = slot == 7 ? Vector3{0, 0, 0} : Vector3{1.5f * slot, -2.0f, 0};

@@ -18,7 +18,9 @@ namespace shell_test {
 using ta::test::RawSocket;
 
 // Nothing listens there once the socket is closed.
-inline std::string ClosedPortUrl() { return RawSocket(false).Url(); }
+inline std::string ClosedPortUrl() {
+    return RawSocket(false).Url();
+}
 
 // The game on the virtual clock, booted: "Boot" loaded, not yet stepped.
 struct Game {
