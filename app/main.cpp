@@ -35,7 +35,7 @@ int main() {
     if (options.headless) {
         screen.Open({.mode = ta::RenderMode::Headless});
     } else {
-        if (!screen.Open({.mode = ta::RenderMode::Window})) return 1;
+        if (!screen.Open({.mode = ta::RenderMode::Window, .title = "Tank Arena"})) return 1;
         app.Get<ta::AudioSystem>().OpenDevice();
     }
 
