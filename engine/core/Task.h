@@ -60,6 +60,22 @@ struct TaskPromiseBase {
     }
 };
 
+// The owner of a coroutine that awaits a task: an operation of a service that outlives the object
+// (an SDK call) must not resume a member coroutine of an object destroyed meanwhile.
+template <class P>
+std::shared_ptr<Life> OwnerOfAwaiter(std::coroutine_handle<P> awaiting) {
+    if constexpr (requires { awaiting.promise().ownerLife; })
+        return awaiting.promise().ownerLife;
+    else
+        return nullptr;
+}
+
+inline void CheckAwaiterAlive(const std::shared_ptr<Life>& owner, TaskPromiseBase& awaited) {
+    if (!owner || owner->alive) return;
+    awaited.observed = true;  // its result or failure has nobody left to go to
+    throw OperationCanceled();
+}
+
 template <class Promise>
 struct FinalAwaiter {
     bool await_ready() const noexcept { return false; }
@@ -117,8 +133,15 @@ public:
     }
 
     bool await_ready() const noexcept { return done(); }
-    void await_suspend(std::coroutine_handle<> awaiting) noexcept { h_.promise().continuation = awaiting; }
-    T await_resume() { return std::move(Get()); }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> awaiting) noexcept {
+        awaiterOwner_ = detail::OwnerOfAwaiter(awaiting);
+        h_.promise().continuation = awaiting;
+    }
+    T await_resume() {
+        detail::CheckAwaiterAlive(awaiterOwner_, h_.promise());
+        return std::move(Get());
+    }
 
 private:
     explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
@@ -134,6 +157,7 @@ private:
         h_ = {};
     }
     std::coroutine_handle<promise_type> h_;
+    std::shared_ptr<Life> awaiterOwner_;
 };
 
 template <>
@@ -168,8 +192,15 @@ public:
     void Forget() && { Release(); }
 
     bool await_ready() const noexcept { return done(); }
-    void await_suspend(std::coroutine_handle<> awaiting) noexcept { h_.promise().continuation = awaiting; }
-    void await_resume() { Get(); }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> awaiting) noexcept {
+        awaiterOwner_ = detail::OwnerOfAwaiter(awaiting);
+        h_.promise().continuation = awaiting;
+    }
+    void await_resume() {
+        detail::CheckAwaiterAlive(awaiterOwner_, h_.promise());
+        Get();
+    }
 
 private:
     explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
@@ -185,6 +216,7 @@ private:
         h_ = {};
     }
     std::coroutine_handle<promise_type> h_;
+    std::shared_ptr<Life> awaiterOwner_;
 };
 
 // The bridge from other threads into a Task: an awaitable answer that a worker completes from any thread.

@@ -51,6 +51,20 @@ struct Client : Component {
     }
 };
 
+// An SDK-like service: not an engine object, so its own operations outlive any component.
+struct Service {
+    std::vector<std::thread>* threads = nullptr;
+    Task<int> Fetch(int v) { co_return co_await AnswerLater(v, false, *threads); }
+};
+
+struct ServiceUser : Component {
+    // The flag lives in the coroutine's frame, so setting it reads nothing of the destroyed component.
+    Task<> Use(Service& service, std::shared_ptr<bool> resumed) {
+        co_await service.Fetch(7);
+        *resumed = true;
+    }
+};
+
 struct TaskFixture : ::testing::Test {
     std::unique_ptr<App> app = test::MakeApp();
     std::shared_ptr<CaptureSink> log = test::Capture(*app);
@@ -112,6 +126,24 @@ TEST_F(TaskFixture, OwnerDestroyedWhileWaitingUnwindsQuietly) {
     threads.clear();
     app->Step(0.01);  // the answer arrives for a dead owner: no resume into freed memory, no error
     app->Step(0.01);
+    EXPECT_EQ(log->Count(LogLevel::Error, ""), 0);
+}
+
+TEST_F(TaskFixture, ServiceOperationFinishingAfterItsCallerIsDestroyedDoesNotResumeIt) {
+    Service service{&threads};
+    auto& user = app->CreateGameObject("U").AddComponent<ServiceUser>();
+    auto resumed = std::make_shared<bool>(false);
+    {
+        App::Scope scope(*app);
+        user.Use(service, resumed).Forget();
+    }
+    Destroy(user.gameObject());
+    app->Step(0.01);
+    for (auto& t : threads) t.join();
+    threads.clear();
+    app->Step(0.01);
+    app->Step(0.01);
+    EXPECT_FALSE(*resumed);
     EXPECT_EQ(log->Count(LogLevel::Error, ""), 0);
 }
 
