@@ -15,9 +15,9 @@ namespace ta::net::test {
 // One peer of a relayed match: the transport, what came out of it and what it logged.
 struct RelayNode {
     explicit RelayNode(double timeout = 5)
-        : transport({.timeout = timeout, .log = [this](TransportLogLevel, std::string_view text) {
-                         lines.emplace_back(text);
-                     }}) {}
+        : transport({.timeout = timeout,
+                     .log = [this](TransportLogLevel, std::string_view text) { lines.emplace_back(text); }}) {
+    }
     RelayNode(const RelayNode&) = delete;
     RelayNode& operator=(const RelayNode&) = delete;
 
@@ -33,7 +33,8 @@ struct RelayNode {
 };
 
 // Real sockets through the real relay: waits on the real clock in small steps, bounded.
-inline bool Pump(std::initializer_list<RelayNode*> nodes, const std::function<bool()>& done, double seconds = 10) {
+inline bool Pump(std::initializer_list<RelayNode*> nodes, const std::function<bool()>& done,
+                 double seconds = 10) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         for (RelayNode* n : nodes) {

@@ -23,8 +23,9 @@ protected:
     std::string hostToken = api.SignIn().sessionToken;
 
     Allocation Allocate(int maxConnections) {
-        const auto a = api.Call("POST", "/v1/relay/allocations",
-                                services::ToJson(services::AllocationRequest{maxConnections, std::nullopt}), hostToken);
+        const auto a =
+            api.Call("POST", "/v1/relay/allocations",
+                     services::ToJson(services::AllocationRequest{maxConnections, std::nullopt}), hostToken);
         EXPECT_EQ(a.status, 200) << a.body;
         return services::FromJson<Allocation>(a.body);
     }
@@ -43,8 +44,8 @@ protected:
     }
     static void AsClient(RelayNode& n, const JoinAllocation& j) {
         n.transport.SetClientRelayData(j.allocation.relayServer.host, j.allocation.relayServer.port,
-                                       j.allocation.allocationIdBytes, j.allocation.key, j.allocation.connectionData,
-                                       j.hostConnectionData);
+                                       j.allocation.allocationIdBytes, j.allocation.key,
+                                       j.allocation.connectionData, j.hostConnectionData);
     }
     // A host bound to a fresh allocation, and one client connected to it.
     void Connect(RelayNode& host, RelayNode& client, const Allocation& allocation) {
@@ -54,7 +55,8 @@ protected:
         AsClient(client, Join(allocation));
         ASSERT_TRUE(client.transport.StartClient());
         ASSERT_TRUE(Pump({&host, &client}, [&] {
-            return host.log.Of(Type::Connected).size() == 1 && client.transport.State() == TransportState::Connected;
+            return host.log.Of(Type::Connected).size() == 1 &&
+                   client.transport.State() == TransportState::Connected;
         }));
     }
 };
@@ -68,9 +70,13 @@ TEST(RelayTransportSetUp, RefusesSecureConnectionsAndGrantsTheRelayCannotTake) {
     } cases[] = {
         {"secure host", [&](RelayTransport& t) { t.SetHostRelayData("127.0.0.1", 1, id, key, data, true); },
          "secure relay connections are not supported"},
-        {"secure client", [&](RelayTransport& t) { t.SetClientRelayData("127.0.0.1", 1, id, key, data, data, true); },
+        {"secure client",
+         [&](RelayTransport& t) { t.SetClientRelayData("127.0.0.1", 1, id, key, data, data, true); },
          "secure relay connections are not supported"},
-        {"short id", [&](RelayTransport& t) { t.SetHostRelayData("127.0.0.1", 1, {1, 2}, key, data); },
+        {"short id",
+         [&](RelayTransport& t) {
+             t.SetHostRelayData("127.0.0.1", 1, {1, 2}, key, data);
+         },
          "allocation id bytes must be 16 bytes, not 2"},
         {"no key", [&](RelayTransport& t) { t.SetHostRelayData("127.0.0.1", 1, id, {}, data); },
          "the allocation key is empty"},
@@ -107,16 +113,19 @@ TEST_F(RelayTransportFixture, ExchangesBothWaysOnBothChannelsWithinThePacketLimi
     EXPECT_EQ(client.transport.Send(kServerPeer, Channel::ReliableOrdered,
                                     std::vector<std::uint8_t>(largest.size() + 1)),
               SendResult::TooLarge);
-    EXPECT_EQ(client.transport.Send(kServerPeer, Channel::UnreliableSequenced, Bytes("tick")), SendResult::Sent);
+    EXPECT_EQ(client.transport.Send(kServerPeer, Channel::UnreliableSequenced, Bytes("tick")),
+              SendResult::Sent);
     EXPECT_EQ(host.transport.Send(peer, Channel::ReliableOrdered, Bytes("welcome")), SendResult::Sent);
-    EXPECT_EQ(host.transport.Send(peer + 1, Channel::ReliableOrdered, Bytes("nobody")), SendResult::UnknownPeer);
+    EXPECT_EQ(host.transport.Send(peer + 1, Channel::ReliableOrdered, Bytes("nobody")),
+              SendResult::UnknownPeer);
     client.transport.Flush();
     host.transport.Flush();
     ASSERT_TRUE(Pump({&host, &client}, [&] {
         return host.log.Of(Type::Data).size() == 2 && client.log.Of(Type::Data).size() == 1;
     }));
     for (const auto& e : host.log.Of(Type::Data)) EXPECT_EQ(e.peer, peer);
-    EXPECT_EQ(host.log.Texts(Channel::ReliableOrdered), std::vector<std::string>{std::string(largest.begin(), largest.end())});
+    EXPECT_EQ(host.log.Texts(Channel::ReliableOrdered),
+              std::vector<std::string>{std::string(largest.begin(), largest.end())});
     EXPECT_EQ(host.log.Texts(Channel::UnreliableSequenced), std::vector<std::string>{"tick"});
     EXPECT_EQ(client.log.Texts(Channel::ReliableOrdered), std::vector<std::string>{"welcome"});
 }
@@ -146,7 +155,8 @@ TEST_F(RelayTransportFixture, BindsTheRelayRefusesOrDropsEndInConnectFailed) {
              const JoinAllocation j = Join(a);
              AsClient(other, j);
              ASSERT_TRUE(other.transport.StartClient());
-             ASSERT_TRUE(Pump({&host, &other}, [&] { return other.transport.State() == TransportState::Connected; }));
+             ASSERT_TRUE(
+                 Pump({&host, &other}, [&] { return other.transport.State() == TransportState::Connected; }));
              AsClient(client, j);
          },
          "the relay refused the bind: this allocation grant is already bound by another connection"},
@@ -166,12 +176,14 @@ TEST_F(RelayTransportFixture, BindsTheRelayRefusesOrDropsEndInConnectFailed) {
         RelayNode host, other, client;
         c.arrange(host, other, client);
         ASSERT_TRUE(client.transport.StartClient()) << c.what;
-        ASSERT_TRUE(Pump({&host, &other, &client}, [&] { return !client.log.Of(Type::Disconnected).empty(); }))
-            << c.what;
+        ASSERT_TRUE(Pump({&host, &other, &client}, [&] {
+            return !client.log.Of(Type::Disconnected).empty();
+        })) << c.what;
         EXPECT_TRUE(client.log.Of(Type::Connected).empty()) << c.what;
         EXPECT_EQ(client.log.Of(Type::Disconnected)[0].reason, DisconnectReason::ConnectFailed) << c.what;
         EXPECT_EQ(client.transport.State(), TransportState::Stopped) << c.what;
-        EXPECT_TRUE(client.Logged(c.logged)) << c.what << ": " << (client.lines.empty() ? "" : client.lines.back());
+        EXPECT_TRUE(client.Logged(c.logged))
+            << c.what << ": " << (client.lines.empty() ? "" : client.lines.back());
         EXPECT_LE(host.log.Of(Type::Connected).size(), 1u) << c.what << ": the host heard of nobody new";
     }
 }
@@ -188,14 +200,16 @@ TEST_F(RelayTransportFixture, ARefusedClientGetsInOnceASlotFrees) {
     other.transport.Shutdown();
     ASSERT_TRUE(Pump({&host}, [&] { return host.log.Of(Type::Disconnected).size() == 1; }));
     ASSERT_TRUE(client.transport.StartClient()) << "stopped transports start again";
-    ASSERT_TRUE(Pump({&host, &client}, [&] { return client.transport.State() == TransportState::Connected; }));
+    ASSERT_TRUE(
+        Pump({&host, &client}, [&] { return client.transport.State() == TransportState::Connected; }));
     EXPECT_EQ(host.log.Of(Type::Connected).size(), 2u);
 }
 
 TEST_F(RelayTransportFixture, NoRelayThereEndsInConnectFailed) {
     RelayNode client(0.5);
     const std::vector<std::uint8_t> id(16, 1), key(32, 2), data(16, 3);
-    client.transport.SetClientRelayData("127.0.0.1", daemon.HttpPort(), id, key, data, data);  // TCP only there
+    client.transport.SetClientRelayData("127.0.0.1", daemon.HttpPort(), id, key, data,
+                                        data);  // TCP only there
     ASSERT_TRUE(client.transport.StartClient());
     ASSERT_TRUE(Pump({&client}, [&] { return !client.log.Of(Type::Disconnected).empty(); }));
     EXPECT_EQ(client.log.Of(Type::Disconnected)[0].reason, DisconnectReason::ConnectFailed);
@@ -244,7 +258,8 @@ TEST_F(RelayTransportFixture, LosingTheRelayEndsEveryConnection) {
     Connect(host, client, Allocate(1));
     daemon.Stop();
     ASSERT_TRUE(Pump({&host, &client}, [&] {
-        return host.transport.State() == TransportState::Stopped && client.transport.State() == TransportState::Stopped;
+        return host.transport.State() == TransportState::Stopped &&
+               client.transport.State() == TransportState::Stopped;
     }));
     ASSERT_EQ(host.log.Of(Type::Disconnected).size(), 1u);
     EXPECT_TRUE(host.Logged("lost the connection to the relay"));
