@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/web/WebRequest.h"
+#include "tests/support/RawSocket.h"
 #include "tests/support/TestApp.h"
 
 namespace ta {
@@ -37,23 +38,7 @@ private:
     std::thread thread_;
 };
 
-// A TCP socket on 127.0.0.1 with an OS-picked port; listening or not.
-struct RawSocket {
-    int fd = -1;
-    int port = 0;
-    explicit RawSocket(bool listening) {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        if (listening) ::listen(fd, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~RawSocket() { ::close(fd); }
-};
+using test::RawSocket;
 
 int ClosedPort() { return RawSocket(false).port; }  // nothing listens there once it is closed
 
