@@ -93,7 +93,9 @@ void ClientProtocol::Handle(const Message& m) {
         return;
     }
     if (const auto* d = std::get_if<Disconnect>(&m)) {
+        // The host's goodbye comes after everything it sent before it: end here, at once.
         closeReason_ = d->reason;
+        OnDisconnected(DisconnectReason::RemoteClosed);
         return;
     }
     if (!approved_) {

@@ -110,11 +110,18 @@ void HostProtocol::Approve(PeerId peer, Peer& p, const ConnectionRequest& reques
 void HostProtocol::OnDisconnected(PeerId peer, DisconnectReason reason) {
     const auto it = peers_.find(peer);
     if (it == peers_.end()) return;
+    if (it->second.approved)
+        session_.LogDeveloper(Named(it->second.clientId) + " disconnected: " + DisconnectReasonName(reason));
+    Forget(peer);
+}
+
+void HostProtocol::Forget(PeerId peer) {
+    const auto it = peers_.find(peer);
+    if (it == peers_.end()) return;
     const bool approved = it->second.approved;
     const std::uint64_t id = it->second.clientId;
     peers_.erase(it);
     if (!approved) return;
-    session_.LogDeveloper(Named(id) + " disconnected: " + DisconnectReasonName(reason));
     byClient_.erase(id);
     ClientLeft(id);
 }
@@ -139,7 +146,10 @@ void HostProtocol::Handle(PeerId peer, Peer& p, const Message& m) {
     } else if (const auto* ping = std::get_if<TimeSyncPing>(&m)) {
         session_.SendToPeer(peer, TimeSyncPong{ping->clientTime, session_.NetworkTime()}, Channel::UnreliableSequenced);
     } else if (const auto* d = std::get_if<Disconnect>(&m)) {
+        // Its goodbye: it is gone now, whenever its transport gets round to saying so.
         session_.LogDeveloper(Named(sender) + " is leaving: " + CloseReasonName(d->reason));
+        Close(peer, p, std::nullopt);
+        Forget(peer);
     } else {
         Strike(peer, std::string("a client may not send ") + MessageKindName(KindOf(m)));
     }

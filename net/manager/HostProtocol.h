@@ -51,6 +51,8 @@ private:
     void Handle(PeerId peer, Peer& p, const Message& m);
     void OnVariable(std::uint64_t sender, const VariableUpdate& update);
     void OnCall(std::uint64_t sender, const RemoteCall& call);
+    // The peer is gone: out of the tables, and if it was a client, its departure is handled.
+    void Forget(PeerId peer);
     void ClientLeft(std::uint64_t clientId);
 
     NetworkSession& session_;

@@ -160,6 +160,21 @@ TEST_F(Joined, MalformedMessagesAreDroppedAndAPeerThatKeepsSendingThemIsCutOff) 
     EXPECT_TRUE(w.client(2).nm().IsConnectedClient());
 }
 
+TEST(Connections, TheSingletonIsTheManagerOfTheAppThatRuns) {
+    NetWorld w({.clients = 1});
+    std::vector<bool> same;
+    for (auto& p : w.peers()) {
+        NetworkManager* mine = &p.nm();
+        mine->OnClientConnectedCallback.Connect([&same, mine](std::uint64_t) { same.push_back(NetworkManager::Singleton() == mine); });
+    }
+    ASSERT_TRUE(w.StartHost());
+    ASSERT_TRUE(w.JoinAll());
+    EXPECT_EQ(same, (std::vector<bool>{true, true, true})) << "host for 0, host for 1, client for 1";
+    EXPECT_EQ(NetworkManager::Singleton(), nullptr) << "no App runs between frames";
+    App::Scope scope(*w.client(1).app);
+    EXPECT_EQ(NetworkManager::Singleton(), &w.client(1).nm());
+}
+
 TEST(Connections, APeerThatNeverCompletesTheHandshakeIsClosed) {
     NetWorld w({.clients = 0});
     ASSERT_TRUE(w.StartHost());

@@ -1,7 +1,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "net/manager/NetworkTransport.h"
 #include "net/objects/NetworkObject.h"
 #include "net/sync/NetworkTransform.h"
+#include "net/transport/EnetTransport.h"
 #include "net/transport/LoopbackTransport.h"
 #include "net/wire/MessageCodec.h"
 #include "tests/net/support/CountingTransport.h"
@@ -56,6 +59,10 @@ struct WorldOptions {
     NetworkLogLevel logLevel = NetworkLogLevel::Normal;
     bool playerTemplate = true;
     std::string protocolExtra;  // a template only some builds register (protocol mismatch)
+    // ENet on 127.0.0.1 (the host on a port the system picks) instead of the loopback transport;
+    // real sockets need real time, so each frame then also sleeps a little.
+    bool enet = false;
+    std::chrono::microseconds frameSleep{0};
 };
 
 class NetWorld {
@@ -76,8 +83,10 @@ public:
     // Every App, the host first, the same virtual time, frame by frame.
     void Step(double seconds, double dt = 1.0 / 60) {
         const int frames = static_cast<int>(seconds / dt + 0.5);
-        for (int f = 0; f < frames; ++f)
+        for (int f = 0; f < frames; ++f) {
             for (auto& p : peers_) p.app->Step(dt);
+            if (options_.frameSleep.count() > 0) std::this_thread::sleep_for(options_.frameSleep);
+        }
     }
     bool StepUntil(const std::function<bool()>& done, double maxSeconds = 5, double dt = 1.0 / 60) {
         for (double t = 0; t < maxSeconds; t += dt) {
@@ -90,6 +99,7 @@ public:
     bool StartHost() { return host().nm().StartHost(); }
     // Starts the client and steps until the host approved it.
     bool Join(int i) {
+        if (options_.enet) PointAtHost(client(i));
         if (!client(i).nm().StartClient()) return false;
         return StepUntil([&] { return client(i).nm().IsConnectedClient(); });
     }
@@ -116,6 +126,9 @@ public:
         return *p.app->Find("NetworkManager")->GetComponent<TransportComponent>()->As<CountingTransport>();
     }
     LoopbackTransport& TransportOf(Peer& p) { return dynamic_cast<LoopbackTransport&>(Traffic(p).Inner()); }
+    EnetTransport& EnetOf(Peer& p) { return dynamic_cast<EnetTransport&>(Traffic(p).Inner()); }
+    // A client's ENet transport aims at the port the host's system picked.
+    void PointAtHost(Peer& p) { EnetOf(p).SetEndpoint("127.0.0.1", EnetOf(host()).BoundPort()); }
 
 private:
     static void BuildProbeObject(GameObject& go) {
@@ -140,11 +153,21 @@ private:
                                   : &app.RegisterPrefab(options_.protocolExtra, BuildProbeObject);
         app.RegisterScene("Lobby", [this, &tank, &barrier, extra, sim](App& a) {
             GameObject& go = a.CreateGameObject("NetworkManager");
-            LoopbackConfig config;
-            config.address = "host";
-            config.simulator = sim;
-            go.AddComponent<TransportComponent>(
-                std::make_unique<CountingTransport>(std::make_unique<LoopbackTransport>(hub_, config)));
+            std::unique_ptr<ITransport> transport;
+            if (options_.enet) {
+                EnetConfig config;
+                // One thread steps every peer, so a peer that blocks in its shutdown keeps the
+                // others from answering ENet's pings meanwhile.
+                config.timeout = 3.0;
+                config.shutdownTimeout = 0.2;
+                transport = std::make_unique<EnetTransport>(config);
+            } else {
+                LoopbackConfig config;
+                config.address = "host";
+                config.simulator = sim;
+                transport = std::make_unique<LoopbackTransport>(hub_, config);
+            }
+            go.AddComponent<TransportComponent>(std::make_unique<CountingTransport>(std::move(transport)));
             auto& nm = go.AddComponent<NetworkManager>();
             nm.logLevel = options_.logLevel;
             if (options_.playerTemplate) nm.playerPrefab = &tank;
