@@ -1,4 +1,7 @@
 // The game executable: one App on the real clock, from the boot scene on.
+#include <cstdio>
+#include <optional>
+
 #include "app/Launch.h"
 #include "app/ScreenshotAtFrame.h"
 #include "engine/audio/AudioSystem.h"
@@ -10,16 +13,26 @@
 #include "engine/ui/UiSystem.h"
 #include "game/GameSettings.h"
 #include "game/scenes/Scenes.h"
+#include "services/client/OnlineServices.h"
+#include "services/embedded/ServicesStartup.h"
 
 int main() {
     LaunchOptions options = LaunchOptionsFromEnvironment();
 
     // ---- online services ------------------------------------------------------------------------
-    // The embedded services daemon starts here (services/embedded) once it is wired in; when it
-    // settles on another address, put that into options.settings.servicesAddress before the boot.
+    // A daemon named by TANKARENA_SERVICES is used as it is; otherwise this process starts the embedded
+    // one on 127.0.0.1, or uses the one another game on this machine already runs.
+    std::optional<ta::services::ServicesStartup> services;
+    try {
+        services.emplace(ta::services::ServicesStartup::Start(ta::services::StartupOptionsFromEnvironment()));
+    } catch (const ta::services::ServicesStartupError& e) {
+        std::fprintf(stderr, "tankarena: online services unavailable: %s\n", e.what());
+    }
+    if (services) options.settings.servicesAddress = services->config().address;
 
     ta::App app({.name = "tankarena", .prefsFile = ta::UserDataDirectory() / "prefs.json"});
     app.Get<GameSettings>() = options.settings;
+    if (services) app.Get<ta::services::OnlineServices>().Configure(services->config());
 
     // Subsystems in the order their hooks run within each phase: the event pump first, so input,
     // UI and window see this frame's events; the renderer last, after the UI has recorded its frame.
