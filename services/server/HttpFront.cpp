@@ -93,6 +93,26 @@ struct HttpFront::Impl {
             server.Delete(pattern, handler);
     }
 
+    // The library checks the body limit against Content-Length only: it would read chunks
+    // of any total, and inflate a compressed body past the limit. Such bodies are refused
+    // before anything of them is read. The library cannot close the connection from here
+    // and would take the unread rest for a next request, so the answer tells the client,
+    // or a proxy, not to send another on this connection.
+    static bool RefuseUnsizedBody(const httplib::Request& req, httplib::Response& res) {
+        const std::string encoding = req.get_header_value("Content-Encoding");
+        if (req.has_header("Transfer-Encoding")) {
+            Write(res, ErrorResponse(411, "length_required", "a request body needs a Content-Length"));
+        } else if (!encoding.empty() && encoding != "identity") {
+            Write(res, ErrorResponse(415, "unsupported_encoding",
+                                     "request bodies are not accepted compressed (Content-Encoding: " +
+                                         encoding + ")"));
+        } else {
+            return false;
+        }
+        res.set_header("Connection", "close");
+        return true;
+    }
+
     // HTTP/1.1 lets a request without Content-Length or chunking carry no body, but
     // this version of the library refuses such a POST as malformed. Those requests
     // are served here, before the library tries to read a body.
@@ -128,8 +148,10 @@ struct HttpFront::Impl {
         Route("DELETE", "/v1/lobbies/([^/]+)/players/([^/]+)", R::RemovePlayer);
         Route("DELETE", "/v1/lobbies/([^/]+)", R::DeleteLobby);
 
-        server.set_pre_routing_handler(
-            [this](const httplib::Request& req, httplib::Response& res) { return ServeBodyless(req, res); });
+        server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            if (RefuseUnsizedBody(req, res)) return httplib::Server::HandlerResponse::Handled;
+            return ServeBodyless(req, res);
+        });
 
         // The library's own refusals (unknown path, body too large, bad request line)
         // come without a body; give them the API's error form.

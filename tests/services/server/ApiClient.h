@@ -15,6 +15,10 @@ struct HttpAnswer {
     std::string contentType;
 };
 
+// How a request body travels besides the plain form with a Content-Length: as chunks of
+// unknown total length, or gzip-compressed (which the receiver would have to inflate).
+enum class BodyForm { chunked, gzip };
+
 // A plain HTTP client for the daemon's REST API (cpp-httplib, kept to this file pair).
 class ApiClient {
 public:
@@ -23,6 +27,10 @@ public:
 
     HttpAnswer Call(const std::string& method, const std::string& path, const std::string& body = "",
                     const std::string& token = "");
+    // One request on a connection of its own, written whole before the answer is read, so
+    // that a server which answers without reading the body cannot cut the request short.
+    HttpAnswer Send(BodyForm form, const std::string& method, const std::string& path,
+                    const std::string& body, const std::string& token);
 
     // Signs in anonymously and expects success.
     SignInAnswer SignIn();

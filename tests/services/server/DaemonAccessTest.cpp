@@ -18,6 +18,15 @@ std::string NameBody(const std::string& name) {
     return ToJson(NameRequest{name});
 }
 
+// A refusal: its status, and the API's error form with the kind and a message.
+void ExpectRefused(const HttpAnswer& answer, int status, const std::string& kind) {
+    EXPECT_EQ(answer.status, status) << answer.body;
+    ErrorAnswer error;
+    ASSERT_NO_THROW(error = FromJson<ErrorAnswer>(answer.body)) << answer.body;
+    EXPECT_EQ(error.error, kind);
+    EXPECT_FALSE(error.message.empty());
+}
+
 class DaemonAccess : public ::testing::Test {
 protected:
     DaemonProcess daemon;
@@ -100,15 +109,42 @@ TEST_F(DaemonAccess, RefusesBadInputWithAStatusAndAMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const HttpAnswer answer = api.Call(c.method, c.path, c.body, c.token);
-        EXPECT_EQ(answer.status, c.status) << answer.body;
-        ErrorAnswer error;
-        ASSERT_NO_THROW(error = FromJson<ErrorAnswer>(answer.body)) << answer.body;
-        EXPECT_EQ(error.error, c.kind);
-        EXPECT_FALSE(error.message.empty());
+        ExpectRefused(answer, c.status, c.kind);
     }
     ExpectStillServing();
     // The refused renames changed nothing.
     const auto mine = FromJson<PlayerAnswer>(api.Call("GET", "/v1/players/me", "", token).body);
+    EXPECT_EQ(mine.playerName, me.playerName);
+}
+
+// The body limit holds only while the daemon knows a body's size before reading it:
+// chunks of unknown total, or a small compressed body that inflates, must not get past it.
+TEST_F(DaemonAccess, RefusesBodiesWhoseSizeIsNotKnownUpFront) {
+    const SignInAnswer me = api.SignIn();
+    const std::string rename = "/v1/players/me/name";
+    struct Case {
+        const char* what;
+        BodyForm form;
+        std::string method, path, body;
+        int status;
+        const char* kind;
+    };
+    const std::vector<Case> cases = {
+        {"chunks past the limit", BodyForm::chunked, "PUT", rename, NameBody(std::string(200'000, 'x')), 411,
+         "length_required"},
+        {"a few chunks", BodyForm::chunked, "PUT", rename, NameBody("Tank"), 411, "length_required"},
+        {"chunks on a query", BodyForm::chunked, "GET", "/v1/lobbies", std::string(200'000, 'x'), 411,
+         "length_required"},
+        {"gzip that inflates past the limit", BodyForm::gzip, "PUT", rename,
+         NameBody(std::string(2'000'000, 'x')), 415, "unsupported_encoding"},
+        {"gzip of a small body", BodyForm::gzip, "PUT", rename, NameBody("Tank"), 415, "unsupported_encoding"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectRefused(api.Send(c.form, c.method, c.path, c.body, me.sessionToken), c.status, c.kind);
+    }
+    ExpectStillServing();
+    const auto mine = FromJson<PlayerAnswer>(api.Call("GET", "/v1/players/me", "", me.sessionToken).body);
     EXPECT_EQ(mine.playerName, me.playerName);
 }
 
