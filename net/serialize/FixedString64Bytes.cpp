@@ -5,15 +5,25 @@
 namespace ta::net {
 namespace {
 
-// Byte count of the character that starts with this byte. A stray continuation byte or an
-// invalid lead counts as one byte: the cut must still advance, and what a bad text holds
-// past the limit is not ours to repair.
-std::size_t Utf8CharBytes(std::uint8_t lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
+// Byte count of the character that starts at text[at]. A stray continuation byte, an invalid
+// lead, or a lead without all its continuation bytes counts as one byte: the cut must still
+// advance, and a broken sequence must not swallow the start of the character after it, or
+// the cut could land inside that one. What a bad text holds past the limit is not ours to repair.
+std::size_t Utf8CharBytes(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<std::uint8_t>(text[at]);
+    std::size_t n = 1;
+    if ((lead & 0xE0) == 0xC0) {
+        n = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+        n = 3;
+    } else if ((lead & 0xF8) == 0xF0) {
+        n = 4;
+    }
+    if (at + n > text.size()) return 1;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((static_cast<std::uint8_t>(text[at + i]) & 0xC0) != 0x80) return 1;
+    }
+    return n;
 }
 
 }  // namespace
@@ -21,8 +31,7 @@ std::size_t Utf8CharBytes(std::uint8_t lead) {
 FixedString64Bytes::FixedString64Bytes(std::string_view text) {
     std::size_t used = 0;
     while (used < text.size()) {
-        const std::size_t next =
-            std::min(text.size(), used + Utf8CharBytes(static_cast<std::uint8_t>(text[used])));
+        const std::size_t next = used + Utf8CharBytes(text, used);
         if (next > kMaxTextBytes) break;
         used = next;
     }

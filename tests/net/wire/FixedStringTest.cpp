@@ -51,7 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"threeByteEndsAt61", Repeat("a", 58) + "\xE2\x82\xAC",
                               Repeat("a", 58) + "\xE2\x82\xAC"},
                       CutCase{"threeByteWouldEndAt62", Repeat("a", 59) + "\xE2\x82\xAC", Repeat("a", 59)},
-                      CutCase{"fourByte", Repeat("\xF0\x9F\x98\x80", 16), Repeat("\xF0\x9F\x98\x80", 15)}),
+                      CutCase{"fourByte", Repeat("\xF0\x9F\x98\x80", 16), Repeat("\xF0\x9F\x98\x80", 15)},
+                      // A lead byte without its continuation bytes is one byte of its own: it must
+                      // not swallow what follows and so move the cut into the next character.
+                      CutCase{"loneLeadBeforeThreeByte", Repeat("a", 57) + "\xE2x\xE2\x82\xAC",
+                              Repeat("a", 57) + "\xE2x"},
+                      CutCase{"shortSequenceBeforeThreeByte", Repeat("a", 56) + "\xF0\x9F\x98\xE2\x82\xAC",
+                              Repeat("a", 56) + "\xF0\x9F\x98"},
+                      CutCase{"strayContinuations", Repeat("\x80", 62), Repeat("\x80", 61)},
+                      CutCase{"truncatedAtTheEnd", Repeat("a", 59) + "\xE2\x82", Repeat("a", 59) + "\xE2\x82"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FixedString, WireFormIsLengthThenSixtyTwoBytes) {
