@@ -31,14 +31,14 @@ void NetworkManager::OnDestroy() {
     if (auto* system = app().TryGet<NetworkSystem>()) system->Remove(*this);
 }
 
-bool NetworkManager::Start(SessionMode mode) {
+bool NetworkManager::Begin(SessionMode mode) {
     App::Scope scope(app());
     return session_->Start(mode);
 }
 
-bool NetworkManager::StartHost() { return Start(SessionMode::Host); }
-bool NetworkManager::StartServer() { return Start(SessionMode::Server); }
-bool NetworkManager::StartClient() { return Start(SessionMode::Client); }
+bool NetworkManager::StartHost() { return Begin(SessionMode::Host); }
+bool NetworkManager::StartServer() { return Begin(SessionMode::Server); }
+bool NetworkManager::StartClient() { return Begin(SessionMode::Client); }
 
 void NetworkManager::Shutdown() {
     App::Scope scope(app());

@@ -91,7 +91,7 @@ public:
     NetworkSession& Session() const { return *session_; }
 
 private:
-    bool Start(SessionMode mode);
+    bool Begin(SessionMode mode);
 
     std::unique_ptr<NetworkSession> session_;
     NetworkClient noClient_;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/net/support/NetWorld.h"
+#include "tests/net/support/Joined.h"
 
 namespace ta::net::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tests/net/support/NetWorld.h"
+#include "tests/net/support/Joined.h"
 
 namespace ta::net::test {
 namespace {

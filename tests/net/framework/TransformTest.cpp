@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "net/sync/SnapshotInterpolator.h"
-#include "tests/net/support/NetWorld.h"
+#include "tests/net/support/Joined.h"
 
 namespace ta::net::test {
 namespace {

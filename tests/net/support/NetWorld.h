@@ -1,6 +1,4 @@
 #pragma once
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -210,15 +208,5 @@ inline std::vector<std::uint8_t> Packet(const Message& m) {
     EncodeMessage(m, w);
     return w.Release();
 }
-
-// A host with every client of the options joined.
-struct Joined : ::testing::Test {
-    NetWorld w;
-    void SetUp() override {
-        ASSERT_TRUE(w.StartHost());
-        ASSERT_TRUE(w.JoinAll());
-        w.Step(0.1);
-    }
-};
 
 }  // namespace ta::net::test
