@@ -193,7 +193,9 @@ void InputAction::OnDisabled() {
     // Whoever listens must not keep acting on a control that this action no longer watches.
     if (inProgress()) {
         value_ = {};
+        std::shared_ptr<const bool> mapAlive = map_->alive_;
         Report(InputActionPhase::Canceled);
+        if (!*mapAlive) return;  // the handler destroyed the asset, and this action with it
     }
     phase_ = InputActionPhase::Disabled;
     value_ = {};

@@ -85,7 +85,12 @@ void InputActionAsset::Enable() {
 }
 
 void InputActionAsset::Disable() {
-    for (const auto& m : maps_) m->Disable();
+    // A cancel handler may destroy this asset.
+    for (size_t i = 0; i < maps_.size(); ++i) {
+        std::shared_ptr<const bool> alive = maps_[i]->alive_;
+        maps_[i]->Disable();
+        if (!*alive) return;
+    }
 }
 
 }  // namespace ta

@@ -42,7 +42,12 @@ void InputActionMap::Enable() {
 void InputActionMap::Disable() {
     if (!enabled_) return;
     enabled_ = false;
-    for (auto& a : actions_) a->OnDisabled();
+    // A cancel handler may destroy the asset.
+    std::shared_ptr<const bool> alive = alive_;
+    for (size_t i = 0; i < actions_.size(); ++i) {
+        actions_[i]->OnDisabled();
+        if (!*alive) return;
+    }
 }
 
 InputSource InputActionMap::Source() const {

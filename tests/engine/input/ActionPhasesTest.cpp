@@ -307,29 +307,52 @@ TEST(PhasesAcrossApps, EachAppReadsOnlyItsOwnDevices) {
     EXPECT_EQ(logB.Take(), Reports{});
 }
 
-TEST(PhasesTeardown, AHandlerMayDestroyTheAssetItListensTo) {
-    auto app = test::MakeApp();
-    auto asset = InputActionAsset::FromJson(assetText);
-    {
+// An App whose asset is enabled, and a handler that destroys that asset from its callback.
+struct AssetDestroyedByAHandler {
+    std::unique_ptr<App> app = test::MakeApp();
+    std::unique_ptr<InputActionAsset> asset = InputActionAsset::FromJson(assetText);
+    Keyboard& keys = app->Get<InputSystem>().AddVirtualKeyboard();
+    int calls = 0;
+    AssetDestroyedByAHandler() {
         App::Scope scope(*app);
         asset->Enable();
     }
-    struct Destroyer {
-        std::unique_ptr<InputActionAsset>* asset;
-        int calls = 0;
-        void Hit(const InputAction::CallbackContext&) {
-            ++calls;
-            asset->reset();
-        }
-    } destroyer{&asset};
-    asset->FindAction("Shoot")->started.Subscribe(&destroyer, &Destroyer::Hit);
-    auto& keys = app->Get<InputSystem>().AddVirtualKeyboard();
-    keys.Press(SDL_SCANCODE_SPACE);
-    keys.Press(SDL_SCANCODE_W);
-    app->Step(frame);
-    app->Step(frame);
-    EXPECT_EQ(destroyer.calls, 1);
-    EXPECT_EQ(asset, nullptr);
+    void Hit(const InputAction::CallbackContext&) {
+        ++calls;
+        asset.reset();
+    }
+};
+
+TEST(PhasesTeardown, AHandlerMayDestroyTheAssetItListensTo) {
+    AssetDestroyedByAHandler t;
+    t.asset->FindAction("Shoot")->started.Subscribe(&t, &AssetDestroyedByAHandler::Hit);
+    t.keys.Press(SDL_SCANCODE_SPACE);
+    t.keys.Press(SDL_SCANCODE_W);
+    t.app->Step(frame);
+    t.app->Step(frame);
+    EXPECT_EQ(t.calls, 1);
+    EXPECT_EQ(t.asset, nullptr);
+}
+
+TEST(PhasesTeardown, ACancelHandlerMayDestroyTheAssetThatIsBeingDisabled) {
+    enum class Off { Map, Asset };
+    for (Off off : {Off::Map, Off::Asset}) {
+        AssetDestroyedByAHandler t;
+        t.asset->FindAction("Shoot")->canceled.Subscribe(&t, &AssetDestroyedByAHandler::Hit);
+        // Actions after the one whose handler destroys the asset are in progress too.
+        t.keys.Press(SDL_SCANCODE_SPACE);
+        t.keys.Press(SDL_SCANCODE_W);
+        t.keys.Press(SDL_SCANCODE_B);
+        t.app->Step(frame);
+        ASSERT_TRUE(t.asset->FindAction("Boost")->phase() == InputActionPhase::Performed);
+        if (off == Off::Map)
+            t.asset->FindActionMap("Tank")->Disable();
+        else
+            t.asset->Disable();
+        EXPECT_EQ(t.calls, 1);
+        EXPECT_EQ(t.asset, nullptr);
+        t.app->Step(frame);
+    }
 }
 
 TEST(PhasesTeardown, AnAssetMayOutliveItsApp) {
