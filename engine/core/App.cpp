@@ -414,10 +414,11 @@ size_t App::objectCount() const {
 }
 
 void App::DestroyAllObjects() {
-    for (auto& o : objects_)
-        if (o->alive() && !o->transform().parent()) DestroyNow(*o);
-    for (auto& o : objects_)
-        if (o->alive()) DestroyNow(*o);
+    // By index: OnDisable and OnDestroy may make objects, which grows the list being walked.
+    for (size_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i]->alive() && !objects_[i]->transform().parent()) DestroyNow(*objects_[i]);
+    for (size_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i]->alive()) DestroyNow(*objects_[i]);
     Compact();
 }
 

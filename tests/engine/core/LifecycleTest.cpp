@@ -129,6 +129,51 @@ TEST(Lifecycle, DestroyedComponentAloneLeavesObject) {
     EXPECT_EQ(j.back(), "r.OnDestroy");
 }
 
+// What a component's teardown hooks make while its object goes: a component on the same object, a child,
+// or a new root object (an effect left behind). Each addition notes its own hooks in the journal.
+struct LeavesThingsBehind : Component {
+    enum class What { ComponentHere, Child, RootObject };
+    Journal* journal = nullptr;
+    What what = What::ComponentHere;
+    int count = 1;
+    bool inDisable = false;
+    void OnDisable() override {
+        if (inDisable) Leave();
+    }
+    void OnDestroy() override {
+        if (!inDisable) Leave();
+    }
+
+private:
+    void Leave() {
+        for (int i = 0; i < count; ++i) {
+            std::string label = gameObject().name + ".left" + std::to_string(i);
+            GameObject& where = what == What::ComponentHere ? gameObject()
+                                : what == What::Child       ? app().CreateGameObject(label, &transform())
+                                                            : app().CreateGameObject(label);
+            app().Build([&] {
+                auto& r = where.AddComponent<Recorder>();
+                r.journal = journal;
+                r.label = label;
+            });
+        }
+    }
+};
+
+TEST(Lifecycle, ObjectsMadeWhileTheAppTearsDownAreTornDownToo) {
+    Journal j;  // outlives the App
+    {
+        auto app = test::MakeApp();
+        for (int i = 0; i < 3; ++i) {
+            auto& leaver = app->CreateGameObject("G" + std::to_string(i)).AddComponent<LeavesThingsBehind>();
+            leaver.journal = &j;
+            leaver.what = LeavesThingsBehind::What::RootObject;
+            leaver.count = 20;  // enough to make the object list grow while it is walked
+        }
+    }
+    EXPECT_EQ(std::count_if(j.begin(), j.end(), [](const std::string& e) { return e.ends_with(".OnDestroy"); }), 60);
+}
+
 // An exception in one component's hook is logged and the frame goes on for the others.
 struct Thrower : Component {
     int updates = 0;
