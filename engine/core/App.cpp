@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 #include <thread>
+#include <unordered_set>
 
 namespace ta {
 
@@ -349,15 +350,23 @@ void App::CollectDisable(GameObject& go, std::vector<Component*>& out) {
 void App::DestroyNow(GameObject& go) {
     if (!go.alive() || go.destroyRequested_) return;
     go.destroyRequested_ = true;
+    // The hooks may add components or children to what is going. Those go through OnDisable and OnDestroy
+    // too, in further rounds: a body or collider they registered must not outlive them.
     std::vector<Component*> all;
-    CollectDisable(go, all);
-    for (Component* c : all)
-        if (c->alive()) EnableState(*c, false);
-    for (Component* c : all)
-        if (c->alive() && c->awoken_ && !dynamic_cast<Transform*>(c)) Call(*c, [](Component& x) { x.OnDestroy(); });
-    // Children made during OnDestroy are taken down too.
-    all.clear();
-    CollectDisable(go, all);
+    std::unordered_set<Component*> handled;
+    for (;;) {
+        all.clear();
+        CollectDisable(go, all);
+        std::vector<Component*> fresh;
+        for (Component* c : all)
+            if (handled.insert(c).second) fresh.push_back(c);
+        if (fresh.empty()) break;
+        for (Component* c : fresh)
+            if (c->alive()) EnableState(*c, false);
+        for (Component* c : fresh)
+            if (c->alive() && c->awoken_ && !dynamic_cast<Transform*>(c))
+                Call(*c, [](Component& x) { x.OnDestroy(); });
+    }
     std::vector<GameObject*> dead;
     for (Component* c : all) {
         if (dynamic_cast<Transform*>(c)) dead.push_back(&c->gameObject());

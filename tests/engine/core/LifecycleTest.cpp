@@ -160,6 +160,36 @@ private:
     }
 };
 
+TEST(Lifecycle, WhatTeardownHooksAddGoesThroughTheirOwnTeardown) {
+    using What = LeavesThingsBehind::What;
+    struct Case {
+        const char* name;
+        What what;
+        bool inDisable;
+    };
+    const Case cases[] = {
+        {"component added in OnDestroy", What::ComponentHere, false},
+        {"component added in OnDisable", What::ComponentHere, true},
+        {"child made in OnDestroy", What::Child, false},
+        {"child made in OnDisable", What::Child, true},
+    };
+    for (const Case& c : cases) {
+        Journal j;
+        auto app = test::MakeApp();
+        GameObject& go = app->CreateGameObject("G");
+        auto& leaver = go.AddComponent<LeavesThingsBehind>();
+        leaver.journal = &j;
+        leaver.what = c.what;
+        leaver.inDisable = c.inDisable;
+        Destroy(go);
+        app->Step(0.01);
+        // A component that woke must not die unnoticed: a body or collider it registered would outlive it.
+        EXPECT_EQ(j, (Journal{"G.left0.Awake", "G.left0.OnEnable", "G.left0.OnDisable", "G.left0.OnDestroy"}))
+            << c.name;
+        EXPECT_EQ(app->objectCount(), 0u) << c.name;
+    }
+}
+
 TEST(Lifecycle, ObjectsMadeWhileTheAppTearsDownAreTornDownToo) {
     Journal j;  // outlives the App
     {
