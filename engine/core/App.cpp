@@ -541,12 +541,23 @@ void App::DoLoadScene(const std::string& name, LoadSceneMode mode) {
     if (mode == LoadSceneMode::Single) {
         auto old = std::move(scenes_);
         scenes_.clear();
-        for (auto& s : old) {
-            auto roots = s->roots_;
-            for (GameObject* go : roots)
-                if (go->alive()) DestroyNow(*go);
-            s->loaded_ = false;
-            sceneUnloaded.Emit(*s);
+        // An object made while the scenes go (in OnDisable, OnDestroy or a sceneUnloaded handler) is made in
+        // one of them, and goes with it: none may keep a scene that is about to be freed.
+        for (bool more = true; more;) {
+            more = false;
+            for (auto& s : old) {
+                auto roots = s->roots_;
+                for (GameObject* go : roots) {
+                    if (!go->alive() || go->destroyRequested_) continue;
+                    DestroyNow(*go);
+                    more = true;
+                }
+                if (s->loaded_) {
+                    s->loaded_ = false;
+                    sceneUnloaded.Emit(*s);
+                    more = true;
+                }
+            }
         }
         activeScene_ = nullptr;
         // Timed destroys of objects that went with the scene no longer apply.

@@ -83,6 +83,42 @@ TEST_F(SceneFixture, TimedDestroyOfObjectGoneWithSceneIsDropped) {
     EXPECT_EQ(app->objectCount(), 1u);
 }
 
+// Leaves an effect object behind from one of its teardown hooks.
+struct LeavesEffect : Component {
+    bool inDisable = false;
+    void OnDisable() override {
+        if (inDisable) app().CreateGameObject("Effect");
+    }
+    void OnDestroy() override {
+        if (!inDisable) app().CreateGameObject("Effect");
+    }
+};
+
+TEST(SceneUnload, ObjectsMadeWhileItUnloadsGoWithIt) {
+    enum class Where { OnDisable, OnDestroy, SceneUnloaded };
+    for (Where where : {Where::OnDisable, Where::OnDestroy, Where::SceneUnloaded}) {
+        auto a = test::MakeApp();
+        a->RegisterScene("Menu", [where](App& app) {
+            if (where != Where::SceneUnloaded)
+                app.CreateGameObject("MenuObject").AddComponent<LeavesEffect>().inDisable = where == Where::OnDisable;
+        });
+        a->RegisterScene("Game", [](App& app) { app.CreateGameObject("GameObject"); });
+        if (where == Where::SceneUnloaded)
+            a->sceneUnloaded.Connect([&](Scene& s) {
+                if (s.name() == "Menu") a->CreateGameObject("Effect");
+            });
+        a->LoadSceneNow("Menu");
+        a->LoadScene("Game");
+        a->Step(0.01);
+        const int w = static_cast<int>(where);
+        EXPECT_EQ(a->Find("Effect"), nullptr) << w << ": it was made in the scene that went";
+        EXPECT_EQ(a->objectCount(), 1u) << w;
+        a->LoadScene("Menu");
+        a->Step(0.01);
+        EXPECT_EQ(a->activeSceneName(), "Menu") << w;
+    }
+}
+
 TEST(Prefabs, InstantiateSetsFieldsBeforeAwakeAndPlacesTheObject) {
     auto app = test::MakeApp();
     const Prefab& p = app->RegisterPrefab("Crate", [](GameObject& root) {
