@@ -445,7 +445,7 @@ void App::StopRoutines(const Component& owner) {
 
 void App::StopRoutines(const Component& owner, std::string_view name) {
     for (auto& r : routines_)
-        if (r->owner.get() == &owner && r->name == name) r->stopped = true;
+        if (r->owner.get() == &owner && r->name == name) r->Stop();
 }
 
 bool App::RoutineReady(RoutineState& r) const {

@@ -36,7 +36,7 @@ Coroutine Component::StartCoroutine(Routine routine, std::string name) {
 }
 
 void Component::StopCoroutine(const Coroutine& routine) {
-    if (routine.state()) routine.state()->stopped = true;
+    if (routine.state()) routine.state()->Stop();
 }
 
 void Component::StopCoroutine(std::string_view name) {

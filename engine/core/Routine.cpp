@@ -8,6 +8,11 @@ RoutineState::~RoutineState() {
     if (handle) handle.destroy();
 }
 
+void RoutineState::Stop() {
+    stopped = true;
+    for (auto& c : children) c->Stop();
+}
+
 Routine Routine::promise_type::get_return_object() {
     auto s = std::make_shared<RoutineState>();
     s->handle = std::coroutine_handle<promise_type>::from_promise(*this);

@@ -32,6 +32,8 @@ struct RoutineState {
     bool stopped = false;
     bool running = false;
     std::vector<std::shared_ptr<RoutineState>> children;  // nested routines, stopped with this one
+    // Stops it and its nested routines at once, so that none of them takes another step.
+    void Stop();
     ~RoutineState();
 };
 

@@ -114,6 +114,37 @@ struct Routines : Component {
     }
 };
 
+// A parent that runs a nested child routine, for the tests of how the two end together.
+struct Nesting : Component {
+    int childSteps = 0;
+    Routine Parent() { co_await Child(); }
+    Routine Child() {
+        while (true) {
+            ++childSteps;
+            co_await NextFrame();
+        }
+    }
+};
+
+TEST(RoutineTest, StoppingAParentEndsItsNestedRoutineAtOnce) {
+    enum class How { ByName, ByHandle };
+    for (How how : {How::ByName, How::ByHandle}) {
+        auto app = test::MakeApp();
+        auto& n = app->CreateGameObject("N").AddComponent<Nesting>();
+        Coroutine parent = n.StartCoroutine(n.Parent(), "parent");
+        app->Step(0.1);
+        ASSERT_EQ(n.childSteps, 2);
+        if (how == How::ByName)
+            n.StopCoroutine("parent");
+        else
+            n.StopCoroutine(parent);
+        app->Step(0.1);
+        app->Step(0.1);
+        EXPECT_EQ(n.childSteps, 2) << static_cast<int>(how) << ": no step after its parent was stopped";
+        EXPECT_EQ(app->routineCount(), 0u);
+    }
+}
+
 TEST(RoutineTest, HalfSecondLoopOverTwoSecondsStepsFourTimes) {
     for (double dt : {0.02, 0.1, 1.0 / 60}) {
         auto app = test::MakeApp();
