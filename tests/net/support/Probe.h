@@ -34,6 +34,8 @@ public:
     static constexpr std::uint32_t kOwnerOnly = 569222762;  // ids of the match protocol's shapes
     static constexpr std::uint32_t kAnyone = 1924474306;
     static constexpr std::uint32_t kEcho = 3942943694;
+    static constexpr std::uint32_t kTally = 269929844;
+    static constexpr std::uint32_t kTallyBack = 285442330;
 
     NetworkVariable<bool> flag{false};
     NetworkVariable<std::int32_t> count{0, NetworkVariableReadPermission::Everyone,
@@ -75,6 +77,12 @@ public:
             echoReceivedAt = GetNetworkManager()->LocalTime();
             Note("echo " + Num(v.x) + "," + Num(v.y) + "," + Num(v.z) + " " + Num(d) + " " + std::to_string(id));
         });
+        RegisterTallies();
+    }
+    // Calls that only count, for throughput figures.
+    void RegisterTallies() {
+        RegisterServerRpc("TallyServerRpc", kTally, [this](double) { ++tally; }, {.requireOwnership = false});
+        RegisterClientRpc("TallyClientRpc", kTallyBack, [this](double) { ++tally; });
     }
     void Start() override { Note(std::string("start spawned=") + (IsSpawned() ? "1" : "0")); }
 
@@ -85,6 +93,10 @@ public:
     void MistypedServerRpc() { SendServerRpc(kOwnerOnly, 1, 2); }
 
     double echoReceivedAt = -1;  // this peer's network time when the last echo ran
+    std::uint64_t tally = 0;
+
+    void TallyServerRpc(double stamp) { SendServerRpc(kTally, stamp); }
+    void TallyClientRpc(double stamp) { SendClientRpc(kTallyBack, stamp); }
 
     void Note(const std::string& text) { app().Get<Journal>().lines.push_back(gameObject().name + ": " + text); }
 
