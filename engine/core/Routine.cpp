@@ -41,6 +41,11 @@ void StartNested(std::coroutine_handle<Routine::promise_type> parent, std::share
     auto& p = *parent.promise().state;
     child->owner = p.owner;
     child->ownerLife = p.ownerLife;
+    // A parent waits for one nested routine at a time: those it ran before are over, and a loop over
+    // nested routines must not keep every frame it made.
+    std::erase_if(p.children, [](const std::shared_ptr<RoutineState>& c) {
+        return !c->running && (c->finished || c->stopped);
+    });
     p.children.push_back(child);
     p.owner->app().AddRoutine(std::move(child));
 }

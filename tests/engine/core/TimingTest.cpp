@@ -124,6 +124,14 @@ struct Nesting : Component {
             co_await NextFrame();
         }
     }
+    // Each nested run keeps a copy of the token in its frame until the frame is freed.
+    Routine Repeat(std::shared_ptr<int> token) {
+        while (true) co_await Once(token);
+    }
+    Routine Once(std::shared_ptr<int> token) {
+        (void)token;
+        co_await NextFrame();
+    }
 };
 
 TEST(RoutineTest, StoppingAParentEndsItsNestedRoutineAtOnce) {
@@ -143,6 +151,16 @@ TEST(RoutineTest, StoppingAParentEndsItsNestedRoutineAtOnce) {
         EXPECT_EQ(n.childSteps, 2) << static_cast<int>(how) << ": no step after its parent was stopped";
         EXPECT_EQ(app->routineCount(), 0u);
     }
+}
+
+TEST(RoutineTest, ANestedRoutineIsFreedWhenItEnds) {
+    auto app = test::MakeApp();
+    auto& n = app->CreateGameObject("N").AddComponent<Nesting>();
+    auto token = std::make_shared<int>(0);
+    n.StartCoroutine(n.Repeat(token));
+    test::StepFor(1, 0.05, *app);
+    // This copy, the parent's, and the one of the nested run in progress.
+    EXPECT_LE(token.use_count(), 3) << "a loop over nested routines must not keep every one it ran";
 }
 
 TEST(RoutineTest, HalfSecondLoopOverTwoSecondsStepsFourTimes) {
