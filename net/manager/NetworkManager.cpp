@@ -27,7 +27,9 @@ void NetworkManager::AddNetworkPrefab(const Prefab& prefab) {
 void NetworkManager::Awake() { app().Get<NetworkSystem>().Add(*this); }
 
 void NetworkManager::OnDestroy() {
-    Shutdown();
+    // What was queued still goes out; the components that would hear of it go with this one.
+    App::Scope scope(app());
+    session_->Shutdown(false);
     if (auto* system = app().TryGet<NetworkSystem>()) system->Remove(*this);
 }
 

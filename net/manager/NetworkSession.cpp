@@ -80,9 +80,9 @@ void NetworkSession::SpawnPlacedObjects(Scene& scene) {
         spawns_.SpawnObject(*object, kServerClientId, false, true);
 }
 
-void NetworkSession::Shutdown() {
+void NetworkSession::Shutdown(bool notify) {
     if (!IsListening() || shuttingDown_) return;
-    const bool client = mode_ == SessionMode::Client;
+    const bool client = notify && mode_ == SessionMode::Client;
     const std::uint64_t id = localClientId_;
     if (IsServer()) {
         SendToClients(Disconnect{CloseReason::ServerShutdown});
@@ -141,6 +141,12 @@ void NetworkSession::Receive() {
         }
     }
     if (generation != generation_) return;
+    if (IsServer() && transport_->State() == TransportState::Stopped) {
+        // A server's transport has no event for its own end (a relay that refused the bind).
+        LogError("The transport stopped; the network shuts down");
+        Shutdown();
+        return;
+    }
     IsServer() ? host_.CheckTimeouts() : client_.CheckTimeout();
     if (generation != generation_) return;
     transforms_.Follow(GetApp().time.frameDeltaTime);

@@ -47,7 +47,8 @@ public:
     App& GetApp() const;
 
     bool Start(SessionMode mode);
-    void Shutdown();
+    // `notify`: a client reports its own disconnection (not when its manager is being destroyed).
+    void Shutdown(bool notify = true);
     void Receive();
     void Send();
     void OnSceneLoaded(Scene& scene);

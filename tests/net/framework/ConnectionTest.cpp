@@ -160,6 +160,15 @@ TEST_F(Joined, MalformedMessagesAreDroppedAndAPeerThatKeepsSendingThemIsCutOff) 
     EXPECT_TRUE(w.client(2).nm().IsConnectedClient());
 }
 
+TEST_F(Joined, AHostWhoseTransportStopsShutsDownAndItsClientsAreTold) {
+    Reports c1(w.client(1).nm());
+    w.TransportOf(w.host()).Shutdown();  // as a relay transport does when its bind is refused
+    w.Step(0.1);
+    EXPECT_FALSE(w.host().nm().IsListening());
+    EXPECT_TRUE(w.host().log->Contains(LogLevel::Error, "The transport stopped"));
+    EXPECT_EQ(c1.disconnected, (Ids{1}));
+}
+
 TEST(Connections, TheSingletonIsTheManagerOfTheAppThatRuns) {
     NetWorld w({.clients = 1});
     std::vector<bool> same;
