@@ -70,6 +70,12 @@ std::shared_ptr<Life> OwnerOfAwaiter(std::coroutine_handle<P> awaiting) {
         return nullptr;
 }
 
+// The routine pass resumes a routine when its own wait is over; it knows nothing of the resume of a task
+// or an answer, which would then come a second time, after the routine's frame may be gone. A routine
+// polls these (WaitUntil on done()) instead of awaiting them.
+template <class P>
+concept NotARoutine = !std::is_same_v<P, Routine::promise_type>;
+
 inline void CheckAwaiterAlive(const std::shared_ptr<Life>& owner, TaskPromiseBase& awaited) {
     if (!owner || owner->alive) return;
     awaited.observed = true;  // its result or failure has nobody left to go to
@@ -133,7 +139,7 @@ public:
     }
 
     bool await_ready() const noexcept { return done(); }
-    template <class P>
+    template <detail::NotARoutine P>
     void await_suspend(std::coroutine_handle<P> awaiting) noexcept {
         awaiterOwner_ = detail::OwnerOfAwaiter(awaiting);
         h_.promise().continuation = awaiting;
@@ -192,7 +198,7 @@ public:
     void Forget() && { Release(); }
 
     bool await_ready() const noexcept { return done(); }
-    template <class P>
+    template <detail::NotARoutine P>
     void await_suspend(std::coroutine_handle<P> awaiting) noexcept {
         awaiterOwner_ = detail::OwnerOfAwaiter(awaiting);
         h_.promise().continuation = awaiting;
@@ -246,7 +252,7 @@ public:
 
     // Awaiter side, main thread.
     bool await_ready() const noexcept { return false; }
-    template <class P>
+    template <detail::NotARoutine P>
     bool await_suspend(std::coroutine_handle<P> h) {
         std::lock_guard lock(state_->mutex);
         if constexpr (requires { h.promise().ownerLife; }) state_->waiterOwner = h.promise().ownerLife;

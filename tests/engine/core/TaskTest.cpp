@@ -147,5 +147,20 @@ TEST_F(TaskFixture, ServiceOperationFinishingAfterItsCallerIsDestroyedDoesNotRes
     EXPECT_EQ(log->Count(LogLevel::Error, ""), 0);
 }
 
+// The routine pass resumes a routine when its own wait is over and knows nothing of a task's or an
+// answer's resume: awaited there, one would be resumed twice, the second time after its frame was freed.
+// A routine polls instead (WaitUntil on isDone), so awaiting either from a routine must not compile.
+template <class Awaitable, class Promise>
+concept AwaitableIn = requires(Awaitable& a, std::coroutine_handle<Promise> h) { a.await_suspend(h); };
+
+TEST(TaskInARoutine, IsNotAwaitableThere) {
+    EXPECT_FALSE((AwaitableIn<AsyncResult<int>, Routine::promise_type>));
+    EXPECT_FALSE((AwaitableIn<Task<int>, Routine::promise_type>));
+    EXPECT_FALSE((AwaitableIn<Task<>, Routine::promise_type>));
+    EXPECT_TRUE((AwaitableIn<WaitUntil, Routine::promise_type>));
+    EXPECT_TRUE((AwaitableIn<AsyncResult<int>, Task<>::promise_type>));
+    EXPECT_TRUE((AwaitableIn<Task<int>, Task<>::promise_type>));
+}
+
 }  // namespace
 }  // namespace ta
