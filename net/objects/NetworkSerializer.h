@@ -18,10 +18,13 @@ namespace ta::net {
 template <class T>
 struct NetworkSerializer;
 
-// Plain values of fixed layout travel as their bytes. Every platform we build for is
-// little-endian, so this is the wire's byte order too.
+// Plain values whose bytes are their value (no padding, no float: two equal values have equal
+// bytes) travel as those bytes. Every platform we build for is little-endian, so this is the
+// wire's byte order too. Other types, structs with padding or floats among them, need a
+// specialization of their own.
 template <class T>
-    requires std::is_trivially_copyable_v<T> && (!std::is_pointer_v<T>)
+    requires std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T> &&
+             (!std::is_pointer_v<T>)
 struct NetworkSerializer<T> {
     static void Write(ByteWriter& w, const T& v) {
         w.WriteBytes({reinterpret_cast<const std::uint8_t*>(&v), sizeof(T)});
@@ -115,7 +118,7 @@ concept NetworkSerializable = requires(ByteWriter& w, ByteReader& r, const T& in
 };
 
 // Equality for "writing the value already held does nothing": == where the type has one,
-// the bytes otherwise.
+// the bytes otherwise (those types have no padding).
 template <class T>
 bool SameNetworkValue(const T& a, const T& b) {
     if constexpr (std::equality_comparable<T>) {

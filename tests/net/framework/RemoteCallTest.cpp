@@ -75,6 +75,7 @@ TEST_P(Refusal, OwnerOnlyCallOfANonOwnerIsRefusedOnTheSenderAndAgainOnTheHost) {
     EXPECT_EQ(w.client(1).log->Count(LogLevel::Error, kRefusal), loud ? 1 : 0);
     PlayerProbe(w.client(1), 2).OwnerOnlyServerRpc(1, 1);  // client 2's tank, seen from client 1
     EXPECT_EQ(w.client(1).log->Count(LogLevel::Error, kRefusal), loud ? 2 : 0);
+    EXPECT_EQ(w.Traffic(w.client(1)).Sent(MessageKind::RemoteCall).packets, 0u) << "never sent";
 
     // A client that skips its own check: the host drops the call with the same words.
     w.Inject(w.client(1), ForgedOwnerOnlyCall(barrier.NetworkObjectId()));
