@@ -1,6 +1,5 @@
 #include "services/server/HttpFront.h"
 
-#include <httplib.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -8,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "services/server/BoundedHttpServer.h"
 
 namespace ta::services {
 namespace {
@@ -22,6 +23,8 @@ std::string_view KindOf(int status) {
             return "payload_too_large";
         case 414:
             return "uri_too_long";
+        case 431:
+            return "headers_too_large";
         default:
             return status >= 500 ? "internal" : "http_error";
     }
@@ -35,6 +38,9 @@ std::string MessageOf(int status, std::size_t maxBody) {
             return "no such endpoint";
         case 413:
             return "request body is larger than " + std::to_string(maxBody) + " bytes";
+        case 431:
+            return "request line and headers are larger than " +
+                   std::to_string(BoundedHttpServer::kMaxHeadBytes) + " bytes";
         default:
             return "HTTP status " + std::to_string(status);
     }
@@ -54,7 +60,7 @@ struct HttpFront::Impl {
     Api& api;
     const Logger& log;
     HttpSettings settings;
-    httplib::Server server;
+    BoundedHttpServer server;
     std::thread thread;
     std::atomic<bool> finished{false};
     std::uint16_t port = 0;
@@ -95,9 +101,8 @@ struct HttpFront::Impl {
 
     // The library checks the body limit against Content-Length only: it would read chunks
     // of any total, and inflate a compressed body past the limit. Such bodies are refused
-    // before anything of them is read. The library cannot close the connection from here
-    // and would take the unread rest for a next request, so the answer tells the client,
-    // or a proxy, not to send another on this connection.
+    // before anything of them is read, and the connection is closed after the answer:
+    // the unread rest would otherwise be taken for the next request.
     static bool RefuseUnsizedBody(const httplib::Request& req, httplib::Response& res) {
         const std::string encoding = req.get_header_value("Content-Encoding");
         if (req.has_header("Transfer-Encoding")) {
@@ -110,6 +115,7 @@ struct HttpFront::Impl {
             return false;
         }
         res.set_header("Connection", "close");
+        BoundedHttpServer::CloseConnectionAfterThisRequest();
         return true;
     }
 
@@ -158,6 +164,8 @@ struct HttpFront::Impl {
         server.set_error_handler(
             httplib::Server::HandlerWithResponse([this](const httplib::Request&, httplib::Response& res) {
                 if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+                // The library takes a head that the server cut short for a malformed one.
+                if (res.status == 400 && BoundedHttpServer::RequestOverBound()) res.status = 431;
                 Write(res, ErrorResponse(res.status, std::string(KindOf(res.status)),
                                          MessageOf(res.status, settings.maxBodyBytes)));
                 return httplib::Server::HandlerResponse::Handled;

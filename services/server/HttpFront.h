@@ -16,8 +16,8 @@ struct HttpSettings {
     std::size_t threads = 0;  // 0: the HTTP library's default
 };
 
-// The REST API's HTTP side (cpp-httplib): routes, body limit, error bodies. The only
-// translation unit of the daemon that includes httplib.h.
+// The REST API's HTTP side (cpp-httplib): routes, body limit, error bodies. With
+// BoundedHttpServer.cpp, the only translation unit of the daemon that includes httplib.h.
 class HttpFront {
 public:
     HttpFront(Api& api, const Logger& log, HttpSettings settings);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -44,7 +45,7 @@ std::string Chunked(const std::string& text) {
 }
 
 // Reads one answer: up to its Content-Length, or until the server closes.
-HttpAnswer ReadAnswer(int fd) {
+HttpAnswer ReadAnswerFrom(int fd) {
     std::string data;
     char buf[4096];
     std::size_t headerEnd = std::string::npos;
@@ -64,6 +65,53 @@ HttpAnswer ReadAnswer(int fd) {
     answer.body = data.substr(headerEnd + 4, total ? *total - headerEnd - 4 : std::string::npos);
     return answer;
 }
+
+// One TCP connection for requests written by hand.
+class RawConnection {
+public:
+    RawConnection(const std::string& host, std::uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        if (fd_ < 0) throw std::runtime_error("socket failed");
+        timeval timeout{.tv_sec = 5, .tv_usec = 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        inet_pton(AF_INET, host.c_str(), &address.sin_addr);
+        connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() { close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // False once the server has closed its end.
+    bool SendAll(const std::string& bytes) {
+        for (std::size_t sent = 0; connected_ && sent < bytes.size();) {
+            const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return connected_;
+    }
+
+    bool Readable() {
+        pollfd p{.fd = fd_, .events = POLLIN, .revents = 0};
+        return poll(&p, 1, 0) > 0;
+    }
+
+    HttpAnswer ReadAnswer() { return connected_ ? ReadAnswerFrom(fd_) : HttpAnswer{}; }
+
+    // True when the server ends the connection (rather than sending more) within the time.
+    bool ClosedWithin(std::chrono::milliseconds time) {
+        pollfd p{.fd = fd_, .events = POLLIN, .revents = 0};
+        if (poll(&p, 1, static_cast<int>(time.count())) <= 0) return false;
+        char byte = 0;
+        return recv(fd_, &byte, 1, 0) <= 0;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
 
 }  // namespace
 
@@ -126,26 +174,23 @@ HttpAnswer ApiClient::Send(BodyForm form, const std::string& method, const std::
         request += "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(packed.size()) +
                    "\r\n\r\n" + packed;
     }
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) throw std::runtime_error("socket failed");
-    timeval timeout{.tv_sec = 5, .tv_usec = 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(impl_->port);
-    inet_pton(AF_INET, impl_->host.c_str(), &address.sin_addr);
-    HttpAnswer answer;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        std::size_t sent = 0;
-        while (sent < request.size()) {
-            const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += static_cast<std::size_t>(n);
-        }
-        answer = ReadAnswer(fd);
-    }
-    close(fd);
+    RawConnection connection(impl_->host, impl_->port);
+    if (!connection.SendAll(request)) return {};
+    HttpAnswer answer = connection.ReadAnswer();
+    answer.closedAfter = connection.ClosedWithin(std::chrono::seconds(2));
     return answer;
+}
+
+HttpAnswer ApiClient::SendHeadersWithoutEnd(const std::string& path, std::size_t upTo) {
+    RawConnection connection(impl_->host, impl_->port);
+    if (!connection.SendAll("GET " + path + " HTTP/1.1\r\nHost: " + impl_->host + "\r\n")) return {};
+    const std::string line = "X-Padding: " + std::string(1000, 'p') + "\r\n";
+    std::string batch;
+    for (int i = 0; i < 16; ++i) batch += line;
+    for (std::size_t sent = 0; sent < upTo && !connection.Readable(); sent += batch.size()) {
+        if (!connection.SendAll(batch)) break;
+    }
+    return connection.ReadAnswer();
 }
 
 }  // namespace ta::services::test

@@ -13,6 +13,7 @@ struct HttpAnswer {
     std::string body;
     std::string retryAfter;
     std::string contentType;
+    bool closedAfter = false;  // Send only: the server closed the connection after answering
 };
 
 // How a request body travels besides the plain form with a Content-Length: as chunks of
@@ -31,6 +32,8 @@ public:
     // that a server which answers without reading the body cannot cut the request short.
     HttpAnswer Send(BodyForm form, const std::string& method, const std::string& path,
                     const std::string& body, const std::string& token);
+    // A GET whose header lines go on, up to about `upTo` bytes, until the server answers.
+    HttpAnswer SendHeadersWithoutEnd(const std::string& path, std::size_t upTo);
 
     // Signs in anonymously and expects success.
     SignInAnswer SignIn();

@@ -141,11 +141,21 @@ TEST_F(DaemonAccess, RefusesBodiesWhoseSizeIsNotKnownUpFront) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ExpectRefused(api.Send(c.form, c.method, c.path, c.body, me.sessionToken), c.status, c.kind);
+        const HttpAnswer answer = api.Send(c.form, c.method, c.path, c.body, me.sessionToken);
+        ExpectRefused(answer, c.status, c.kind);
+        // The unread body must not be taken for the next request on the connection.
+        EXPECT_TRUE(answer.closedAfter);
     }
     ExpectStillServing();
     const auto mine = FromJson<PlayerAnswer>(api.Call("GET", "/v1/players/me", "", me.sessionToken).body);
     EXPECT_EQ(mine.playerName, me.playerName);
+}
+
+// Header lines that never end must not make the daemon hold them all.
+TEST_F(DaemonAccess, AnswersARequestWhoseHeadersGoOnAndOn) {
+    const HttpAnswer answer = api.SendHeadersWithoutEnd("/generate_204", 64 << 20);
+    ExpectRefused(answer, 431, "headers_too_large");
+    ExpectStillServing();
 }
 
 TEST_F(DaemonAccess, ConnectivityProbeAnswersNoContentToAnyone) {
