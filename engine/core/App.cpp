@@ -69,9 +69,10 @@ App::~App() {
     DestroyAllObjects();
     EachSubsystem(subsystems_, [this](Subsystem& s) { s.OnShutdown(*this); });
     // Answers that arrived for operations whose owners are gone: their continuations unwind now.
-    mainQueue_->Drain();
+    auto report = [this](std::exception_ptr e) { ReportUnhandled(e); };
+    mainQueue_->Drain(report);
     mainQueue_->Close();
-    mainQueue_->Drain();
+    mainQueue_->Drain(report);
     routines_.clear();
     subsystems_.clear();
     // The map holds a second reference to each service: drop it first, so the order list alone
@@ -116,7 +117,7 @@ void App::Step(double dt) {
 
     // 1. input and answers from other threads
     EachSubsystem(subsystems_, [this](Subsystem& s) { s.OnInput(*this); });
-    mainQueue_->Drain();
+    mainQueue_->Drain([this](std::exception_ptr e) { ReportUnhandled(e); });
 
     // 2. fixed steps
     RunStarts();

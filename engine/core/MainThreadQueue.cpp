@@ -9,13 +9,23 @@ bool MainThreadQueue::Post(std::function<void()> job) {
     return true;
 }
 
-void MainThreadQueue::Drain() {
+void MainThreadQueue::Drain(const std::function<void(std::exception_ptr)>& report) {
     std::vector<std::function<void()>> jobs;
     {
         std::lock_guard lock(mutex_);
         jobs.swap(jobs_);
     }
-    for (auto& j : jobs) j();
+    for (auto& j : jobs) {
+        if (!report) {
+            j();
+            continue;
+        }
+        try {
+            j();
+        } catch (...) {
+            report(std::current_exception());
+        }
+    }
 }
 
 void MainThreadQueue::Close() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,7 +14,8 @@ public:
     // False when the queue is closed (its App is gone); the job is then dropped.
     bool Post(std::function<void()> job);
     // Runs what was queued before the call, in order; jobs posted meanwhile wait for the next drain.
-    void Drain();
+    // A job that throws is handed to `report` (rethrown when there is none) and the rest still run.
+    void Drain(const std::function<void(std::exception_ptr)>& report = {});
     void Close();
     bool closed() const;
     size_t pending() const;

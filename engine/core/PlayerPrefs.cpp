@@ -17,9 +17,9 @@ int PlayerPrefsStore::GetInt(const std::string& key, int defaultValue) const {
     return it == values_.end() ? defaultValue : it->second;
 }
 
-void PlayerPrefsStore::SetInt(const std::string& key, int value) {
+bool PlayerPrefsStore::SetInt(const std::string& key, int value) {
     values_[key] = value;
-    Save();
+    return Save();
 }
 
 void PlayerPrefsStore::DeleteKey(const std::string& key) {
@@ -39,15 +39,16 @@ void PlayerPrefsStore::Load() {
         if (v.is_number_integer()) values_[k] = v.get<int>();
 }
 
-void PlayerPrefsStore::Save() const {
-    if (file_.empty()) return;
+bool PlayerPrefsStore::Save() const {
+    if (file_.empty()) return true;
     nlohmann::json doc = nlohmann::json::object();
     for (auto& [k, v] : values_) doc[k] = v;
     std::string text = doc.dump(2) + "\n";
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
+    // A temporary of this writer's own, so two writers of one file never write into each other's.
     auto tmp = file_;
-    tmp += ".tmp";
+    tmp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(reinterpret_cast<uintptr_t>(this));
     FILE* f = std::fopen(tmp.c_str(), "wb");
     bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
               fsync(fileno(f)) == 0;
@@ -57,6 +58,7 @@ void PlayerPrefsStore::Save() const {
         std::remove(tmp.c_str());
         Debug::LogError("Could not save player preferences to " + file_.string());
     }
+    return ok;
 }
 
 namespace PlayerPrefs {

@@ -14,13 +14,14 @@ public:
 
     bool HasKey(const std::string& key) const { return values_.contains(key); }
     int GetInt(const std::string& key, int defaultValue = 0) const;
-    void SetInt(const std::string& key, int value);
+    // False when the change could not be written to the file (it is kept in memory and logged).
+    bool SetInt(const std::string& key, int value);
     void DeleteKey(const std::string& key);
     const std::filesystem::path& file() const { return file_; }
 
 private:
     void Load();
-    void Save() const;
+    bool Save() const;
     std::filesystem::path file_;
     std::map<std::string, int> values_;
 };

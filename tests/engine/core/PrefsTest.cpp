@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/core/PlayerPrefs.h"
 
@@ -35,13 +36,31 @@ TEST_F(PrefsDir, ValuesSurviveReload) {
 TEST_F(PrefsDir, WritesLeaveNoTemporaryAndTornFileIsIgnored) {
     PlayerPrefsStore p(file);
     p.SetInt("a", 3);
-    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+    for (auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename(), "prefs.json") << "no temporary left behind";
     // A file cut short (as a crash mid-write with a naive writer would leave it) reads as empty, no crash.
     std::ofstream(file) << "{\"a\": 3, \"b\"";
     PlayerPrefsStore torn(file);
     EXPECT_FALSE(torn.HasKey("a"));
     torn.SetInt("b", 2);
     EXPECT_EQ(PlayerPrefsStore(file).GetInt("b"), 2);
+}
+
+TEST_F(PrefsDir, TwoWritersOfOneFileNeverTearIt) {
+    // Two stores on one file at once, as two game processes on one machine: every save succeeds and the
+    // file is always one writer's whole version (the last writer wins).
+    PlayerPrefsStore a(file), b(file);
+    int failedA = 0, failedB = 0;
+    std::thread ta([&] { for (int i = 0; i < 200; ++i) failedA += a.SetInt("a", i) ? 0 : 1; });
+    std::thread tb([&] { for (int i = 0; i < 200; ++i) failedB += b.SetInt("b", i) ? 0 : 1; });
+    ta.join();
+    tb.join();
+    EXPECT_EQ(failedA + failedB, 0) << "no writer's save was lost to the other";
+    PlayerPrefsStore back(file);
+    EXPECT_TRUE(back.GetInt("a", -1) == 199 || back.GetInt("b", -1) == 199);
+    EXPECT_NE(back.HasKey("a"), back.HasKey("b")) << "one writer's whole file, not a mix or a torn one";
+    for (auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename(), "prefs.json") << "no temporary left behind";
 }
 
 TEST(Prefs, InMemoryStoreWritesNothing) {

@@ -115,6 +115,15 @@ TEST_F(TaskFixture, ServiceFailureCanBeCaughtByType) {
     EXPECT_EQ(log->Count(LogLevel::Error, ""), 0);
 }
 
+TEST_F(TaskFixture, PostedJobThatThrowsIsLoggedAndTheOthersStillRun) {
+    int ran = 0;
+    app->Post([] { throw std::runtime_error("posted job failed"); });
+    app->Post([&] { ++ran; });
+    app->Step(0.01);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "posted job failed"));
+}
+
 TEST_F(TaskFixture, OwnerDestroyedWhileWaitingUnwindsQuietly) {
     {
         App::Scope scope(*app);
