@@ -24,9 +24,12 @@ Color Tone(const AdSurface& s) {
 AdOverlay::AdOverlay(App& app) : app_(app) {
     drawConnection_ = app.Get<RenderSystem>().beforeDraw.Connect([this] { Draw(); });
     eventConnection_ = app.Get<PlatformEvents>().events.Connect([this](const SDL_Event& e) {
-        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+        // SDL copies each touch as a mouse press and (on some platforms) each click as a touch; taking
+        // both would press an ad twice for one tap.
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
+            e.button.which != SDL_TOUCH_MOUSEID) {
             Press({e.button.x, e.button.y});
-        } else if (e.type == SDL_FINGERDOWN) {
+        } else if (e.type == SDL_FINGERDOWN && e.tfinger.touchId != SDL_MOUSE_TOUCHID) {
             ScreenSize s = screen();
             Press({static_cast<int>(e.tfinger.x * static_cast<float>(s.width)),
                    static_cast<int>(e.tfinger.y * static_cast<float>(s.height))});

@@ -111,5 +111,58 @@ TEST_F(OverlayFixture, InterstitialCoversTheScreenAndItsCloseButtonClosesIt) {
     EXPECT_TRUE(overlay.Surfaces().empty());
 }
 
+// A source that takes no press and counts the ones it is offered.
+AdOverlay::Source CountingSource(std::vector<Point>& presses) {
+    return {[](ScreenSize) { return std::vector<AdSurface>{}; },
+            [&presses](ScreenSize, Point p) {
+                presses.push_back(p);
+                return false;
+            }};
+}
+
+SDL_Event MouseDown(int x, int y, Uint32 which) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.which = which;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event FingerDown(float x, float y, SDL_TouchID touch) {
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.touchId = touch;
+    e.tfinger.fingerId = 3;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+TEST_F(OverlayFixture, OneTapOrClickIsOnePressWhateverCopiesSdlMakesOfIt) {
+    std::vector<Point> presses;
+    auto& overlay = app->Get<AdOverlay>();
+    overlay.Add(CountingSource(presses));
+
+    struct Case {
+        const char* what;
+        SDL_Event first;
+        SDL_Event copy;  // what SDL adds for the same press
+    };
+    const Case cases[] = {
+        {"a touch and its mouse copy", FingerDown(0.25f, 0.5f, 1), MouseDown(320, 360, SDL_TOUCH_MOUSEID)},
+        {"a click and its touch copy", MouseDown(320, 360, 0), FingerDown(0.25f, 0.5f, SDL_MOUSE_TOUCHID)},
+    };
+    for (const Case& c : cases) {
+        presses.clear();
+        app->Get<PlatformEvents>().Dispatch(c.first);
+        app->Get<PlatformEvents>().Dispatch(c.copy);
+        ASSERT_EQ(presses.size(), 1u) << c.what;
+        EXPECT_EQ(presses[0].x, 320) << c.what;
+        EXPECT_EQ(presses[0].y, 360) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace ta::ads
