@@ -71,9 +71,16 @@ std::vector<AdSurface> AdOverlay::Surfaces() const {
 
 bool AdOverlay::Press(Point point) {
     ScreenSize s = screen();
-    auto sources = sources_;  // a click handler may remove a source
-    for (auto it = sources.rbegin(); it != sources.rend(); ++it)
-        if (it->second.click(s, point)) return true;
+    // A click handler may remove sources, its own or others: a removed one is skipped (its SDK may be
+    // gone already), and the handler being run is a copy, so removing itself does not free it mid-call.
+    std::vector<int> order;
+    for (const auto& [id, src] : sources_) order.push_back(id);
+    for (auto id = order.rbegin(); id != order.rend(); ++id) {
+        auto it = std::find_if(sources_.begin(), sources_.end(), [&](const auto& e) { return e.first == *id; });
+        if (it == sources_.end()) continue;
+        auto click = it->second.click;
+        if (click(s, point)) return true;
+    }
     return false;
 }
 

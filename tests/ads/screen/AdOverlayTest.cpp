@@ -164,5 +164,33 @@ TEST_F(OverlayFixture, OneTapOrClickIsOnePressWhateverCopiesSdlMakesOfIt) {
     }
 }
 
+TEST_F(OverlayFixture, APressReachesNoSourceThatAnEarlierOneRemovedOnTheWay) {
+    auto& overlay = app->Get<AdOverlay>();
+    std::vector<Point> lowest;
+    overlay.Add(CountingSource(lowest));
+    auto noSurfaces = [](ScreenSize) { return std::vector<AdSurface>{}; };
+    // An SDK that goes away once it is removed: the overlay may not call it after that.
+    auto sdk = std::make_unique<std::vector<Point>>();
+    std::vector<Point>* doomed = sdk.get();
+    int callsAfterRemoval = 0;
+    int middle = overlay.Add(AdOverlay::Source{noSurfaces, [doomed, &callsAfterRemoval](ScreenSize, Point p) {
+                                                   ++callsAfterRemoval;
+                                                   doomed->push_back(p);
+                                                   return false;
+                                               }});
+    int top = 0;
+    // It removes itself first, then goes on using what it holds.
+    top = overlay.Add(AdOverlay::Source{noSurfaces, [&](ScreenSize, Point) {
+                                            overlay.Remove(top);
+                                            overlay.Remove(middle);
+                                            sdk.reset();
+                                            return false;
+                                        }});
+
+    EXPECT_FALSE(overlay.Press({10, 10}));
+    EXPECT_EQ(callsAfterRemoval, 0);
+    EXPECT_EQ(lowest.size(), 1u) << "the sources that are left still get the press";
+}
+
 }  // namespace
 }  // namespace ta::ads
