@@ -34,16 +34,53 @@ size_t Boundary(const std::string& s, size_t at) {
     return at;
 }
 
-// A field holds one line: pasted or typed line breaks and tabs become spaces, other control bytes go.
+// The length of the well-formed UTF-8 character that starts at `at` (RFC 3629: no overlong forms, no
+// surrogates, nothing past U+10FFFF), or 0 when the bytes there are not one.
+size_t Utf8CharLength(std::string_view s, size_t at) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    size_t n = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;  // the range of the second byte, which rules out what is not allowed
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        if (lead == 0xE0) lo = 0xA0;
+        if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        if (lead == 0xF0) lo = 0x90;
+        if (lead == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + n > s.size() || byte(at + 1) < lo || byte(at + 1) > hi) return 0;
+    for (size_t i = 2; i < n; ++i)
+        if (!IsContinuation(s[at + i])) return 0;
+    return n;
+}
+
+// A field holds one line of text: pasted or typed line breaks and tabs become spaces, other control
+// bytes go, and so do bytes that are not UTF-8 (a paste from a program that put Latin-1 or a cut
+// character on the clipboard), which the caret and Backspace could not step over as characters.
 std::string OneLine(std::string_view in) {
     std::string out;
     out.reserve(in.size());
-    for (char c : in) {
+    for (size_t i = 0; i < in.size();) {
+        char c = in[i];
         auto u = static_cast<unsigned char>(c);
+        size_t n = Utf8CharLength(in, i);
+        if (n == 0) {
+            ++i;
+            continue;
+        }
         if (c == '\n' || c == '\r' || c == '\t')
             out.push_back(' ');
-        else if (u >= 0x20 && u != 0x7F)
-            out.push_back(c);
+        else if (n > 1 || (u >= 0x20 && u != 0x7F))
+            out.append(in.substr(i, n));
+        i += n;
     }
     return out;
 }

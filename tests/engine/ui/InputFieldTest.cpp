@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/SdlSubsystem.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 namespace ta {
@@ -66,6 +67,39 @@ TEST_F(InputFieldTest, EditingWorksOnWholeUtf8CharactersAndKeepsOneLine) {
     longName += "é";
     ui::TypeText(*app, longName);
     EXPECT_EQ(field.text(), "Zo 坦a b c" + longName);
+}
+
+TEST_F(InputFieldTest, CtrlVPastesAtTheCaretAndBytesThatAreNotUtf8Go) {
+    SdlSubsystem video(SDL_INIT_VIDEO);  // the clipboard is SDL video's
+    ASSERT_TRUE(video.ok()) << video.error();
+    struct Case {
+        const char* what;
+        std::string clipboard;
+        std::string pasted;
+    };
+    const Case cases[] = {
+        {"text", "Zoë\n坦克 😀", "Zoë 坦克 😀"},
+        {"Latin-1", "caf\xE9s", "cafs"},
+        {"stray continuation bytes", "\xA9\xA9x\x80", "x"},
+        {"a cut character", "ab\xE5\x9D", "ab"},
+        {"a lead byte before ASCII", "\xC3(", "("},
+        {"an overlong slash", "\xC0\xAF/", "/"},
+        {"a surrogate half", "\xED\xA0\x80s", "s"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80m", "m"},
+        {"never in UTF-8", "\xFE\xFFok", "ok"},
+    };
+    ASSERT_TRUE(ui::Click(*app, field));
+    for (const Case& c : cases) {
+        field.SetText("[]");
+        field.SetCaretPosition(1);
+        ASSERT_EQ(SDL_SetClipboardText(c.clipboard.c_str()), 0) << SDL_GetError();
+        ui::PressKey(*app, SDLK_v, KMOD_LCTRL);
+        EXPECT_EQ(field.text(), "[" + c.pasted + "]") << c.what;
+        EXPECT_EQ(field.caretPosition(), 1 + c.pasted.size()) << c.what;
+    }
+    // So Backspace takes back exactly the character before the caret.
+    ui::PressKey(*app, SDLK_BACKSPACE);
+    EXPECT_EQ(field.text(), "[o]");
 }
 
 TEST_F(InputFieldTest, LockingHidingOrAPressElsewhereEndsTheEdit) {
