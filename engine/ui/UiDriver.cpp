@@ -52,6 +52,8 @@ void TypeText(App& app, std::string_view utf8) {
     while (!utf8.empty()) {
         size_t n = std::min(room, utf8.size());
         while (n < utf8.size() && n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+        // A run of bytes with no boundary in it is no text anyway: sent as it comes, so typing goes on.
+        if (n == 0) n = std::min(room, utf8.size());
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
         std::memcpy(e.text.text, utf8.data(), n);

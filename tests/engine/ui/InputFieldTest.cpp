@@ -102,6 +102,13 @@ TEST_F(InputFieldTest, CtrlVPastesAtTheCaretAndBytesThatAreNotUtf8Go) {
     EXPECT_EQ(field.text(), "[o]");
 }
 
+TEST_F(InputFieldTest, TypingALongRunOfBytesThatAreNotUtf8EndsAndTypesTheRest) {
+    ASSERT_TRUE(ui::Click(*app, field));
+    // More stray continuation bytes than one SDL text event holds: no character boundary to cut at.
+    ui::TypeText(*app, std::string(40, '\x80') + "ok");
+    EXPECT_EQ(field.text(), "ok");
+}
+
 TEST_F(InputFieldTest, LockingHidingOrAPressElsewhereEndsTheEdit) {
     struct Case {
         const char* what;
