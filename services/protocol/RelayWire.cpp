@@ -145,6 +145,19 @@ std::optional<ControlMessage> DecodeControl(ByteView message) {
     return out;
 }
 
+Bytes EncodeDropClient(std::uint32_t clientId) {
+    Bytes out(5);
+    out[0] = static_cast<std::uint8_t>(MessageType::DropClient);
+    PutU32(out.data() + 1, clientId);
+    return out;
+}
+
+std::optional<std::uint32_t> DecodeDropClient(ByteView message) {
+    if (message.size() != 5 || message[0] != static_cast<std::uint8_t>(MessageType::DropClient))
+        return std::nullopt;
+    return GetU32(message.data() + 1);
+}
+
 std::optional<MessageType> PeekType(ByteView message) {
     if (message.empty()) return std::nullopt;
     return static_cast<MessageType>(message[0]);

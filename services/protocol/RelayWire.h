@@ -31,6 +31,7 @@ enum class MessageType : std::uint8_t {
     ClientJoined = 0x04,
     ClientLeft = 0x05,
     HostLeft = 0x06,
+    DropClient = 0x07,
     Data = 0x10,
 };
 
@@ -82,6 +83,10 @@ struct ControlMessage {
 };
 Bytes EncodeControl(const ControlMessage& message);
 std::optional<ControlMessage> DecodeControl(ByteView message);
+
+// Host-to-relay: the relay is to cut off one of the host's own clients.
+Bytes EncodeDropClient(std::uint32_t clientId);
+std::optional<std::uint32_t> DecodeDropClient(ByteView message);
 
 std::optional<MessageType> PeekType(ByteView message);
 

@@ -118,7 +118,10 @@ struct Relay::Impl {
                 OnBind(peer, it->second, {packet->data, packet->dataLength});
                 break;
             case Phase::Bound:
-                Forward(it->second, channel, packet);
+                if (relay::PeekType({packet->data, packet->dataLength}) == relay::MessageType::DropClient)
+                    OnDropClient(it->second, {packet->data, packet->dataLength});
+                else
+                    Forward(it->second, channel, packet);
                 break;
             case Phase::Closing:
                 break;
@@ -185,6 +188,38 @@ struct Relay::Impl {
         }
     }
 
+    // The client's id is looked up in the sender's own session, so a host can only name its own
+    // clients; from a client the message is dropped like any other it may not send.
+    void OnDropClient(const PeerState& from, ByteView message) {
+        const auto clientId = relay::DecodeDropClient(message);
+        if (!clientId || !from.isHost) return;
+        const auto sessionIt = sessions.find(from.allocation);
+        if (sessionIt == sessions.end()) return;
+        const auto client = sessionIt->second.clients.find(*clientId);
+        if (client == sessionIt->second.clients.end()) return;
+        ENetPeer* peer = client->second;
+        const auto state = peers.find(peer);
+        if (state == peers.end()) return;
+        // Later, not now: what the host sent that client before the drop (its goodbye) still goes out.
+        // Closing stops its own traffic at once, and its disconnect is then no second departure.
+        state->second.phase = Phase::Closing;
+        enet_peer_disconnect_later(peer, 0);
+        ClientGone(state->second, "dropped by its host");
+    }
+
+    // The host hears of it on the control channel, after everything the client sent before it.
+    void ClientGone(const PeerState& state, const std::string& how) {
+        if (const auto sessionIt = sessions.find(state.allocation); sessionIt != sessions.end()) {
+            sessionIt->second.clients.erase(state.clientId);
+            if (sessionIt->second.host)
+                SendControl(sessionIt->second.host,
+                            {.type = relay::MessageType::ClientLeft, .clientId = state.clientId});
+        }
+        allocations.ReleaseClient(state.idBytes);
+        log.Info("relay: client " + std::to_string(state.clientId) + " (" + FormatGuid(state.idBytes) + ") " +
+                 how);
+    }
+
     static void SendOn(ENetPeer* target, std::uint8_t channel, ENetPacket* packet) {
         if (channel < target->channelCount) enet_peer_send(target, channel, packet);
     }
@@ -195,9 +230,8 @@ struct Relay::Impl {
         const PeerState state = it->second;
         peers.erase(it);
         if (state.phase != Phase::Bound) return;
-        const auto sessionIt = sessions.find(state.allocation);
         if (state.isHost) {
-            if (sessionIt != sessions.end()) {
+            if (const auto sessionIt = sessions.find(state.allocation); sessionIt != sessions.end()) {
                 for (const auto& [id, client] : sessionIt->second.clients) {
                     SendControl(client, {.type = relay::MessageType::HostLeft});
                     enet_peer_disconnect_later(client, 0);
@@ -209,15 +243,7 @@ struct Relay::Impl {
             log.Info("relay: host " + FormatGuid(state.idBytes) + " left; allocation freed");
             return;
         }
-        if (sessionIt != sessions.end()) {
-            sessionIt->second.clients.erase(state.clientId);
-            if (sessionIt->second.host)
-                SendControl(sessionIt->second.host,
-                            {.type = relay::MessageType::ClientLeft, .clientId = state.clientId});
-        }
-        allocations.ReleaseClient(state.idBytes);
-        log.Info("relay: client " + std::to_string(state.clientId) + " (" + FormatGuid(state.idBytes) +
-                 ") left");
+        ClientGone(state, "left");
     }
 
     void Housekeeping(TimePoint now) {

@@ -51,6 +51,28 @@ protected:
     static ControlMessage Joined(std::uint32_t id) {
         return {.type = MessageType::ClientJoined, .clientId = id};
     }
+
+    // An allocation for two with its host and both clients bound, a as 1 and b as 2; the host has
+    // heard of both.
+    struct Match {
+        Allocation allocation;
+        std::string code;
+        JoinAllocation grantA, grantB;
+        RelayPeer host, a, b;
+    };
+    std::unique_ptr<Match> HostAndTwoClients() {
+        const Allocation allocation = Allocate(2);
+        const std::string code = Code(allocation);
+        auto m = std::unique_ptr<Match>(
+            new Match{allocation, code, JoinOk(code), JoinOk(code), RelayPeer(daemon.RelayPort()),
+                      RelayPeer(daemon.RelayPort()), RelayPeer(daemon.RelayPort())});
+        EXPECT_EQ(m->host.Bind(allocation), Accepted(0));
+        EXPECT_EQ(m->a.Bind(m->grantA.allocation, m->grantA.hostConnectionData), Accepted(1));
+        EXPECT_EQ(m->b.Bind(m->grantB.allocation, m->grantB.hostConnectionData), Accepted(2));
+        EXPECT_EQ(m->host.ReceiveControl(), Joined(1));
+        EXPECT_EQ(m->host.ReceiveControl(), Joined(2));
+        return m;
+    }
 };
 
 TEST_F(DaemonRelay, AllocationAnswersTheRelayAndACodeThatWorksInAnyCase) {
@@ -219,6 +241,88 @@ TEST_F(DaemonRelay, WhenTheHostLeavesClientsAreToldAndTheCodeStopsWorking) {
     EXPECT_EQ(client.ReceiveControl(), (ControlMessage{.type = MessageType::HostLeft}));
     EXPECT_TRUE(client.WaitDisconnected());
     EXPECT_EQ(Join(code).status, 404);
+}
+
+// The drop message written out byte by byte, as the protocol document lays it out.
+Bytes DropClient(std::uint8_t clientId) {
+    return {0x07, clientId, 0, 0, 0};
+}
+
+TEST_F(DaemonRelay, AHostDropsOneClientAfterWhatItSentItAndTheSlotFrees) {
+    const auto m = HostAndTwoClients();
+    RelayPeer &host = m->host, &a = m->a, &b = m->b;
+    host.SendData(1, "goodbye");
+    host.Send(DropClient(1));
+    const auto last = a.Receive();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(AsData(*last), std::make_pair(0u, std::string("goodbye"))) << "what came before the drop";
+    EXPECT_TRUE(a.WaitDisconnected());
+    EXPECT_EQ(host.ReceiveControl(), (ControlMessage{.type = MessageType::ClientLeft, .clientId = 1}));
+
+    host.SendData(relay::kAllClients, "to whoever is left");
+    const auto got = b.Receive();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(AsData(*got), std::make_pair(0u, std::string("to whoever is left")));
+
+    // Its slot is free for a newcomer, and its grant is used up.
+    const JoinAllocation grantC = JoinOk(m->code);
+    RelayPeer c(daemon.RelayPort());
+    EXPECT_EQ(c.Bind(grantC.allocation, grantC.hostConnectionData), Accepted(3));
+    EXPECT_EQ(host.ReceiveControl(), Joined(3));
+    RelayPeer again(daemon.RelayPort());
+    EXPECT_FALSE(again.Bind(m->grantA.allocation, m->grantA.hostConnectionData));
+}
+
+TEST_F(DaemonRelay, OnlyTheHostDropsAndOnlyItsOwnBoundClients) {
+    const auto m = HostAndTwoClients();
+    RelayPeer &host = m->host, &a = m->a, &b = m->b;
+    // Another match whose client has the same id as a.
+    const Allocation otherAllocation = Allocate(1);
+    RelayPeer otherHost(daemon.RelayPort());
+    ASSERT_EQ(otherHost.Bind(otherAllocation), Accepted(0));
+    const JoinAllocation grantO = JoinOk(Code(otherAllocation));
+    RelayPeer o(daemon.RelayPort());
+    ASSERT_EQ(o.Bind(grantO.allocation, grantO.hostConnectionData), Accepted(1));
+    EXPECT_EQ(otherHost.ReceiveControl(), Joined(1));
+
+    Bytes tooLong = DropClient(1);
+    tooLong.push_back(0);
+    const struct {
+        const char* what;
+        RelayPeer& from;
+        Bytes message;
+    } ignored[] = {
+        {"a client dropping another", b, DropClient(1)},
+        {"a client dropping itself", a, DropClient(1)},
+        {"another allocation's host", otherHost, DropClient(2)},
+        {"the host itself", host, DropClient(0)},
+        {"every client at once", host, {0x07, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"an id nobody has", host, DropClient(9)},
+        {"too long", host, tooLong},
+        {"too short", host, Bytes(tooLong.begin(), tooLong.begin() + 4)},
+    };
+    for (const auto& c : ignored) c.from.Send(c.message);
+
+    // Each sender's next data comes after its drop on the same channel, so once that data is through,
+    // the drop has been dealt with.
+    host.SendData(relay::kAllClients, "host's barrier");
+    for (RelayPeer* client : {&a, &b}) {
+        const auto got = client->Receive();
+        ASSERT_TRUE(got) << "a client was dropped";
+        EXPECT_EQ(AsData(*got), std::make_pair(0u, std::string("host's barrier")));
+    }
+    otherHost.SendData(1, "other barrier");
+    const auto got = o.Receive();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(AsData(*got), std::make_pair(0u, std::string("other barrier")));
+    for (const auto& [client, id] : {std::pair{&b, 2u}, std::pair{&a, 1u}}) {
+        client->SendData(relay::kHostClientId, "still bound");
+        const auto heard = host.Receive();
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(AsData(*heard), std::make_pair(id, std::string("still bound")));
+    }
+    EXPECT_FALSE(host.Receive(std::chrono::milliseconds(50))) << "no client left, and no answer to any drop";
+    EXPECT_FALSE(otherHost.Receive(std::chrono::milliseconds(20)));
 }
 
 TEST_F(DaemonRelay, AClientCannotBindBeforeItsHost) {
