@@ -288,6 +288,9 @@ void RelayTransport::DisconnectPeer(PeerId peer) {
     if (state_ == TransportState::Stopped) return;
     if (role_ == RelayRole::Host) {
         if (clients_.erase(peer) == 0) return;
+        // On the reliable channel, behind whatever went to that client before (the framework's
+        // goodbye): the relay passes that on, then cuts the client off.
+        link_.Send(kServerPeer, Channel::ReliableOrdered, wire::EncodeDropClient(peer));
         events_.push_back(TransportEvent::Disconnected(peer, DisconnectReason::LocalRequest));
         return;
     }

@@ -31,8 +31,8 @@ enum class RelayRole : std::uint8_t { None, Host, Client };
 // Connected once the relay has accepted the bind, and a bind the relay refuses or drops ends in
 // Disconnected(ConnectFailed). No encryption: the relay offers none.
 //
-// The relay has no way for a host to drop one client: DisconnectPeer on the host stops delivering
-// that client's traffic here and reports it gone, while the client stays bound until it leaves.
+// DisconnectPeer on the host has the relay cut that client off and reports it gone at once; nothing
+// from it is delivered after, and the relay's notice of its leaving is not reported again.
 class RelayTransport final : public ITransport {
 public:
     explicit RelayTransport(RelayTransportConfig config = {});

@@ -229,8 +229,8 @@ TEST_F(RelayTransportFixture, LeavingIsReportedOnBothSides) {
     EXPECT_EQ(host.transport.State(), TransportState::Listening) << "the host stays for others";
 }
 
-TEST_F(RelayTransportFixture, AHostThatDropsAClientNoLongerHearsIt) {
-    const Allocation allocation = Allocate(2);
+TEST_F(RelayTransportFixture, AHostThatDropsAClientCutsItOffAtTheRelay) {
+    const Allocation allocation = Allocate(1);
     RelayNode host, client;
     Connect(host, client, allocation);
     const PeerId peer = host.log.Of(Type::Connected)[0].peer;
@@ -242,13 +242,18 @@ TEST_F(RelayTransportFixture, AHostThatDropsAClientNoLongerHearsIt) {
 
     client.transport.Send(kServerPeer, Channel::ReliableOrdered, Bytes("still here"));
     client.transport.Flush();
-    client.transport.Shutdown();
-    // The relay tells the host everything on one ordered channel: once a newcomer's arrival is heard,
-    // the dropped client's data and its leaving have come before it.
+    ASSERT_TRUE(Pump({&host, &client}, [&] { return !client.log.Of(Type::Disconnected).empty(); }))
+        << "the relay still holds the dropped client";
+    EXPECT_EQ(client.transport.State(), TransportState::Stopped);
+    // Its slot in this allocation of one is free again. The relay tells the host everything on one
+    // ordered channel: once the newcomer's arrival is heard, the drop's own notice came before it.
     RelayNode newcomer;
     AsClient(newcomer, Join(allocation));
     ASSERT_TRUE(newcomer.transport.StartClient());
-    ASSERT_TRUE(Pump({&host, &newcomer}, [&] { return host.log.Of(Type::Connected).size() == 2; }));
+    ASSERT_TRUE(Pump({&host, &newcomer}, [&] {
+        return host.log.Of(Type::Connected).size() == 2 &&
+               newcomer.transport.State() == TransportState::Connected;
+    }));
     EXPECT_TRUE(host.log.Of(Type::Data).empty());
     EXPECT_EQ(host.log.Of(Type::Disconnected).size(), 1u) << "its leaving is not reported twice";
 }
