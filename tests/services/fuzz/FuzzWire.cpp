@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (const auto message = relay::DecodeData(in))
         Require(relay::EncodeData(message->peerId, message->payload) == Bytes(in.begin(), in.end()));
+    if (const auto dropped = relay::DecodeDropClient(in))
+        Require(relay::EncodeDropClient(*dropped) == Bytes(in.begin(), in.end()));
     if (const auto control = relay::DecodeControl(in))
         Require(relay::EncodeControl(*control) == Bytes(in.begin(), in.end()));
 
