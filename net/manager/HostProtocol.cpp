@@ -127,9 +127,11 @@ void HostProtocol::Forget(PeerId peer) {
 }
 
 void HostProtocol::ClientLeft(std::uint64_t clientId) {
-    // What the client owned goes with it, its tank first of all.
+    // What the client owned goes with it, its tank first of all (less what a despawn hook of an
+    // earlier one has despawned meanwhile).
     for (NetworkObject* object : session_.Spawns().InOrder())
-        if (object->OwnerClientId() == clientId) session_.Spawns().DespawnObject(*object, true);
+        if (object->IsSpawned() && object->OwnerClientId() == clientId)
+            session_.Spawns().DespawnObject(*object, true);
     session_.RemoveClient(clientId);
     session_.SendToClients(ClientDisconnected{clientId});
     session_.Notify(session_.Manager().OnClientDisconnectCallback, clientId);

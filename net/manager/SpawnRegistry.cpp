@@ -67,11 +67,15 @@ void SpawnRegistry::RunSpawnHooks(NetworkObject& object) {
 }
 
 void SpawnRegistry::Remove(NetworkObject& object) {
+    // Out of the table before the hooks run: a hook that despawns it again, or ends the session
+    // (which despawns whatever is left), must not start its despawn a second time.
+    const auto it = spawned_.find(object.networkId_);
+    if (it == spawned_.end() || it->second.get() != &object) return;
+    spawned_.erase(it);
     EachBehaviour(object, session_.GetApp(), [](NetworkBehaviour& b) {
         b.OnNetworkDespawn();
         b.DespawnedInternal();
     });
-    spawned_.erase(object.networkId_);
     session_.ForgetPlayerObject(object);
     object.Unbind();
 }

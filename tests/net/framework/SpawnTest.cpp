@@ -143,3 +143,63 @@ TEST_F(Joined, ObjectsNotTiedToTheSceneSurviveALocalSceneLoadAndShutdownRemovesT
 
 }  // namespace
 }  // namespace ta::net::test
+
+namespace ta::net::test {
+namespace {
+
+// Despawn hooks may despawn other objects or end the session themselves; each object's hooks
+// still run once, and a pair that despawn each other does not recurse without end.
+TEST(Spawns, EachObjectsDespawnHookRunsOnceWhateverTheHooksDo) {
+    enum class Hook { DespawnsThePartner, ShutsTheHostDown };
+    const struct {
+        const char* name;
+        Hook hook;
+        bool clientLeaves;  // the despawns start with client 2 leaving, else with a Despawn on the host
+    } cases[] = {
+        {"a pair that despawn each other", Hook::DespawnsThePartner, false},
+        {"a hook that shuts the host down", Hook::ShutsTheHostDown, false},
+        {"a hook that shuts the host down while a client leaves", Hook::ShutsTheHostDown, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetWorld w({.clients = 2});
+        ASSERT_TRUE(w.StartHost());
+        ASSERT_TRUE(w.JoinAll());
+        App& host = *w.host().app;
+        NetworkObject* pair[2];
+        for (int i = 0; i < 2; ++i) {
+            GameObject& go = host.Instantiate(*host.FindPrefab("Barrier"));
+            go.name = i == 0 ? "A" : "B";  // told apart in the host's journal
+            pair[i] = go.GetComponent<NetworkObject>();
+            pair[i]->SpawnAsPlayerObject(2);
+        }
+        w.Step(0.1);
+        w.host().journal().onLine = [&](Probe& p, const std::string& line) {
+            if (line != "despawn") return;
+            if (c.hook == Hook::ShutsTheHostDown) {
+                w.host().nm().Shutdown();
+            } else if (NetworkObject* other = pair[p.GetNetworkObject() == pair[0] ? 1 : 0];
+                       other->IsSpawned()) {
+                other->Despawn(true);
+            }
+        };
+        if (c.clientLeaves) {
+            w.client(2).nm().Shutdown();
+        } else {
+            pair[0]->Despawn(true);
+        }
+        w.Step(0.2);
+        const Journal& j = w.host().journal();
+        EXPECT_EQ(j.Count("A: despawn"), 1);
+        EXPECT_EQ(j.Count("B: despawn"), 1);
+        if (c.hook == Hook::ShutsTheHostDown) {
+            EXPECT_EQ(j.Count("Tank(Clone): despawn"), 3) << "three tanks, once each";
+        }
+        for (int i = 1; i <= 2; ++i)
+            EXPECT_EQ(w.client(i).journal().Count("Barrier(Clone): despawn"), 2) << "client " << i;
+        w.host().journal().onLine = nullptr;  // the world's teardown outlives `pair`
+    }
+}
+
+}  // namespace
+}  // namespace ta::net::test

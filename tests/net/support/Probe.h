@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,9 +12,14 @@
 
 namespace ta::net::test {
 
+class Probe;
+
 // What the probes of one App saw, in order.
 struct Journal {
     std::vector<std::string> lines;
+    // Runs after each line is written, inside the event that wrote it: lets a test act from
+    // inside a hook, a change event or a call's body.
+    std::function<void(Probe&, const std::string&)> onLine;
     int Count(const std::string& line) const {
         int n = 0;
         for (const auto& l : lines) n += l == line;
@@ -98,7 +104,11 @@ public:
     void TallyServerRpc(double stamp) { SendServerRpc(kTally, stamp); }
     void TallyClientRpc(double stamp) { SendClientRpc(kTallyBack, stamp); }
 
-    void Note(const std::string& text) { app().Get<Journal>().lines.push_back(gameObject().name + ": " + text); }
+    void Note(const std::string& text) {
+        Journal& journal = app().Get<Journal>();
+        journal.lines.push_back(gameObject().name + ": " + text);
+        if (journal.onLine) journal.onLine(*this, text);
+    }
 
 private:
     static std::string Num(double v) {
