@@ -85,6 +85,12 @@ void SpawnRegistry::Remove(NetworkObject& object) {
 bool SpawnRegistry::SpawnObject(NetworkObject& object, std::uint64_t owner, bool isPlayerObject,
                                 bool destroyWithScene) {
     const std::string& name = object.gameObject().name;
+    // A hook may have ended the session, or spawn while it ends: nothing goes into it any more.
+    if (!session_.IsServer()) return false;
+    if (session_.ShuttingDown()) {
+        session_.LogError("Cannot spawn " + name + ": the network is shutting down");
+        return false;
+    }
     if (object.spawned_) {
         session_.LogError("Cannot spawn " + name + ": it is spawned already");
         return false;

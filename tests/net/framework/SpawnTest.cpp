@@ -203,3 +203,67 @@ TEST(Spawns, EachObjectsDespawnHookRunsOnceWhateverTheHooksDo) {
 
 }  // namespace
 }  // namespace ta::net::test
+
+namespace ta::net::test {
+namespace {
+
+// A hook that ends the session, or spawns while it ends, leaves nothing spawned in the ended one,
+// and the next start spawns the placed objects afresh.
+TEST(Spawns, NothingIsSpawnedIntoASessionThatAHookEnded) {
+    enum class Hook { ShutsDownInAPlacedSpawn, SpawnsInADespawnDuringShutdown };
+    const struct {
+        const char* name;
+        Hook hook;
+    } cases[] = {
+        {"the first placed object's spawn hook shuts the host down", Hook::ShutsDownInAPlacedSpawn},
+        {"a despawn hook spawns while the host shuts down", Hook::SpawnsInADespawnDuringShutdown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetWorld w({.clients = 1});
+        ASSERT_TRUE(w.StartHost());
+        ASSERT_TRUE(w.JoinAll());
+        Peer& host = w.host();
+        int spawnedOffline = 0;
+        bool acted = false;
+        host.journal().onLine = [&](Probe& p, const std::string& line) {
+            if (line.starts_with("spawn ") && !host.nm().IsListening()) ++spawnedOffline;
+            if (acted) return;
+            if (c.hook == Hook::ShutsDownInAPlacedSpawn && p.gameObject().name == "Referee" &&
+                line.starts_with("spawn ")) {
+                acted = true;
+                host.nm().Shutdown();
+            } else if (c.hook == Hook::SpawnsInADespawnDuringShutdown && line == "despawn") {
+                acted = true;
+                App& app = *host.app;
+                app.Instantiate(*app.FindPrefab("Barrier")).GetComponent<NetworkObject>()->Spawn();
+            }
+        };
+        if (c.hook == Hook::ShutsDownInAPlacedSpawn) {
+            host.nm().SceneManager().LoadScene("Arena");
+        } else {
+            host.nm().Shutdown();
+        }
+        w.Step(0.1);
+        ASSERT_TRUE(acted);
+        EXPECT_FALSE(host.nm().IsListening());
+        EXPECT_EQ(host.SpawnedCount(), 0);
+        EXPECT_EQ(spawnedOffline, 0);
+        if (c.hook == Hook::SpawnsInADespawnDuringShutdown) {
+            EXPECT_TRUE(host.log->Contains(LogLevel::Error, "the network is shutting down"));
+        }
+
+        host.journal().onLine = nullptr;
+        host.journal().lines.clear();
+        ASSERT_TRUE(w.StartHost());
+        if (c.hook == Hook::ShutsDownInAPlacedSpawn) {
+            EXPECT_EQ(host.journal().Count("Referee: spawn owner=0 flag=0 count=0 label= secret=0"), 1);
+            EXPECT_EQ(host.journal().Count("Scoreboard: spawn owner=0 flag=0 count=0 label= secret=0"), 1);
+        }
+        EXPECT_EQ(host.SpawnedCount(), c.hook == Hook::ShutsDownInAPlacedSpawn ? 3 : 1)
+            << "the placed ones and its tank";
+    }
+}
+
+}  // namespace
+}  // namespace ta::net::test
