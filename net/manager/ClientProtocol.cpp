@@ -130,7 +130,8 @@ void ClientProtocol::OnApproved(const ConnectionApproved& m) {
 
 void ClientProtocol::OnVariable(const VariableUpdate& update) {
     NetworkObject* object = session_.Target(update.networkId, "A variable update");
-    if (object == nullptr) return;
+    if (object == nullptr || session_.BehaviourGone(*object, update.behaviourIndex, "A variable update"))
+        return;
     NetworkBehaviour* behaviour = object->BehaviourAt(update.behaviourIndex);
     NetworkVariableBase* variable = behaviour ? behaviour->VariableAt(update.variableIndex) : nullptr;
     if (variable == nullptr || variable->Compare(update.value) < 0) {
@@ -142,7 +143,7 @@ void ClientProtocol::OnVariable(const VariableUpdate& update) {
 
 void ClientProtocol::OnCall(const RemoteCall& call) {
     NetworkObject* object = session_.Target(call.networkId, "A client call");
-    if (object == nullptr) return;
+    if (object == nullptr || session_.BehaviourGone(*object, call.behaviourIndex, "A client call")) return;
     NetworkBehaviour* behaviour = object->BehaviourAt(call.behaviourIndex);
     const RemoteCallEntry* entry = behaviour ? behaviour->FindRemoteCall(call.callId) : nullptr;
     if (entry == nullptr || entry->direction != RpcDirection::ClientRpc) {

@@ -159,7 +159,8 @@ void HostProtocol::Handle(PeerId peer, Peer& p, const Message& m) {
 
 void HostProtocol::OnVariable(std::uint64_t sender, const VariableUpdate& update) {
     NetworkObject* object = session_.Target(update.networkId, "A variable update");
-    if (object == nullptr) return;
+    if (object == nullptr || session_.BehaviourGone(*object, update.behaviourIndex, "A variable update"))
+        return;
     NetworkBehaviour* behaviour = object->BehaviourAt(update.behaviourIndex);
     NetworkVariableBase* variable = behaviour ? behaviour->VariableAt(update.variableIndex) : nullptr;
     if (variable == nullptr) {
@@ -183,7 +184,7 @@ void HostProtocol::OnVariable(std::uint64_t sender, const VariableUpdate& update
 
 void HostProtocol::OnCall(std::uint64_t sender, const RemoteCall& call) {
     NetworkObject* object = session_.Target(call.networkId, "A server call");
-    if (object == nullptr) return;
+    if (object == nullptr || session_.BehaviourGone(*object, call.behaviourIndex, "A server call")) return;
     NetworkBehaviour* behaviour = object->BehaviourAt(call.behaviourIndex);
     const RemoteCallEntry* entry = behaviour ? behaviour->FindRemoteCall(call.callId) : nullptr;
     if (entry == nullptr || entry->direction != RpcDirection::ServerRpc) {

@@ -340,6 +340,14 @@ NetworkObject* NetworkSession::Target(std::uint64_t networkId, std::string_view 
     return object;
 }
 
+bool NetworkSession::BehaviourGone(const NetworkObject& object, std::uint64_t behaviourIndex,
+                                   std::string_view what) const {
+    if (!object.BehaviourDestroyed(behaviourIndex)) return false;
+    LogDeveloper(std::string(what) + " for a destroyed behaviour of object " +
+                 std::to_string(object.NetworkObjectId()) + " was dropped");
+    return true;
+}
+
 void NetworkSession::ApplyReceived(NetworkVariableBase& variable, std::span<const std::uint8_t> value) {
     App::Scope scope(GetApp());
     try {

@@ -107,6 +107,11 @@ public:
     // The spawned object a received message names; nothing (traced for developers) when it is
     // not spawned here, as happens when it was despawned while the message travelled.
     NetworkObject* Target(std::uint64_t networkId, std::string_view what) const;
+    // True (traced for developers) when a received message names a behaviour of that object that
+    // was destroyed here while the message travelled: dropped like one for a despawned object,
+    // not counted as malformed.
+    bool BehaviourGone(const NetworkObject& object, std::uint64_t behaviourIndex,
+                       std::string_view what) const;
     // Takes over a received value (already checked) and raises its change event.
     void ApplyReceived(NetworkVariableBase& variable, std::span<const std::uint8_t> value);
     // A variable took a new value on this peer: send it where it must go.

@@ -43,7 +43,9 @@ void TransformSync::OnFromClient(std::uint64_t sender, const TransformUpdate& up
     std::uint64_t owner = 0;
     NetworkTransform* t = Target(update, &owner);
     if (t == nullptr) {
-        if (session_.Spawns().Find(update.networkId)) session_.MalformedFrom(sender, "transform of no NetworkTransform");
+        const NetworkObject* object = session_.Spawns().Find(update.networkId);
+        if (object != nullptr && !session_.BehaviourGone(*object, update.behaviourIndex, "A transform update"))
+            session_.MalformedFrom(sender, "transform of no NetworkTransform");
         return;
     }
     if (owner != sender) {

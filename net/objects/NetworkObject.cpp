@@ -54,6 +54,10 @@ NetworkBehaviour* NetworkObject::BehaviourAt(std::uint64_t index) const {
     return index < behaviours_.size() ? behaviours_[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
+bool NetworkObject::BehaviourDestroyed(std::uint64_t index) const {
+    return index < behaviours_.size() && behaviours_[static_cast<std::size_t>(index)].destroyed();
+}
+
 namespace {
 
 // The common checks of the host-only operations; the session logs the reason of a refusal.

@@ -52,6 +52,9 @@ public:
     // The framework's face.
     const std::vector<Ref<NetworkBehaviour>>& Behaviours() const { return behaviours_; }
     NetworkBehaviour* BehaviourAt(std::uint64_t index) const;
+    // One of its networked behaviours was at this index and has been destroyed since, while the
+    // object stays spawned.
+    bool BehaviourDestroyed(std::uint64_t index) const;
 
 private:
     friend class SpawnRegistry;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/net/support/Joined.h"
 
 namespace ta::net::test {
@@ -158,6 +160,53 @@ TEST_F(Joined, MalformedMessagesAreDroppedAndAPeerThatKeepsSendingThemIsCutOff) 
     EXPECT_TRUE(w.host().log->Contains(LogLevel::Error, "Disconnecting client 1: it keeps sending malformed messages"));
     EXPECT_TRUE(w.client(1).log->Contains(LogLevel::Error, "malformed traffic"));
     EXPECT_TRUE(w.client(2).nm().IsConnectedClient());
+}
+
+// A networked behaviour destroyed on one peer while its object stays spawned there: what the
+// other peers send it meanwhile (they cannot know) is dropped, not counted as malformed traffic.
+TEST(Connections, TrafficForABehaviourDestroyedOnTheReceiverIsNoStrike) {
+    struct Case {
+        const char* name;
+        int receiver;  // the peer that destroys the behaviour: 0 the host, 1 client 1
+        std::function<Component&(NetWorld&)> behaviour;
+        std::function<void(NetWorld&, int)> send;  // round i of the traffic towards the receiver
+    };
+    const Case cases[] = {
+        {"server calls", 0, [](NetWorld& w) -> Component& { return PlayerProbe(w.host(), 1); },
+         [](NetWorld& w, int) { PlayerProbe(w.client(1), 1).AnyoneServerRpc(1); }},
+        {"owner-written values", 0, [](NetWorld& w) -> Component& { return PlayerProbe(w.host(), 1); },
+         [](NetWorld& w, int i) { PlayerProbe(w.client(1), 1).count.SetValue(i + 1); }},
+        {"transform samples", 0,
+         [](NetWorld& w) -> Component& {
+             return *PlayerProbe(w.host(), 1).gameObject().GetComponent<NetworkTransform>();
+         },
+         [](NetWorld& w, int i) {
+             PlayerProbe(w.client(1), 1).transform().SetLocalPosition({static_cast<float>(i), 0, 0});
+         }},
+        {"client calls", 1, [](NetWorld& w) -> Component& { return PlayerProbe(w.client(1), 0); },
+         [](NetWorld& w, int) { PlayerProbe(w.host(), 0).EchoClientRpc({}, 0, 0); }},
+        {"server-written values", 1, [](NetWorld& w) -> Component& { return PlayerProbe(w.client(1), 0); },
+         [](NetWorld& w, int i) { PlayerProbe(w.host(), 0).flag.SetValue(i % 2 == 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetWorld w({.clients = 1});
+        Reports host(w.host().nm()), c1(w.client(1).nm());
+        ASSERT_TRUE(w.StartHost());
+        ASSERT_TRUE(w.JoinAll());
+        w.Step(0.1);
+        Peer& receiver = w.peers()[static_cast<std::size_t>(c.receiver)];
+        receiver.app->Destroy(c.behaviour(w));
+        w.Step(0.1);
+        for (int i = 0; i < 15 && w.client(1).nm().IsConnectedClient(); ++i) {
+            c.send(w, i);
+            w.Step(0.1);
+        }
+        EXPECT_TRUE(w.client(1).nm().IsConnectedClient());
+        EXPECT_TRUE(host.disconnected.empty());
+        EXPECT_TRUE(c1.disconnected.empty());
+        for (auto& p : w.peers()) EXPECT_EQ(p.log->Count(LogLevel::Error, ""), 0) << p.app->config().name;
+    }
 }
 
 TEST_F(Joined, AHostWhoseTransportStopsShutsDownAndItsClientsAreTold) {
