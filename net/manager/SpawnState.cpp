@@ -63,6 +63,13 @@ bool SpawnState::Walk(NetworkObject& object, std::span<const std::uint8_t> state
         std::uint32_t type = 0;
         std::uint64_t variables = 0;
         if (!r.ReadU32(type) || !r.ReadPacked(variables)) return false;
+        if (type == 0 && variables == 0) {
+            // Destroyed on the host while its object stays spawned: there is nothing of it to take,
+            // and the clients that had the object before keep their copy of it too.
+            std::span<const std::uint8_t> extra;
+            if (!ReadBlock(r, extra) || !extra.empty()) return false;
+            continue;
+        }
         if (b == nullptr) return false;
         if (type != StableHash(b->TypeName()) || variables != b->Variables().size()) return false;
         for (NetworkVariableBase* v : b->Variables()) {

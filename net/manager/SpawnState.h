@@ -14,6 +14,7 @@ class NetworkObject;
 //   per behaviour: u32 StableHash(type name), packed variableCount,
 //                  per variable: packed n + n bytes (0 bytes: the recipient may not read it),
 //                  packed n + n bytes of extra state (a NetworkTransform's pose)
+//   a behaviour that the host destroyed while the object stayed spawned: u32 0, packed 0, packed 0
 //
 // Reading is all or nothing: the whole block is checked before any value is taken over, and
 // values are taken silently (a spawn raises no change events).

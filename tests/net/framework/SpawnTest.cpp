@@ -267,3 +267,31 @@ TEST(Spawns, NothingIsSpawnedIntoASessionThatAHookEnded) {
 
 }  // namespace
 }  // namespace ta::net::test
+
+namespace ta::net::test {
+namespace {
+
+// The host destroyed one networked behaviour of a spawned object: a client that joins later still
+// gets the object, with the state of the behaviours that remain.
+TEST(Spawns, ALateJoinerGetsAnObjectOneOfWhoseBehavioursTheHostDestroyed) {
+    NetWorld w({.clients = 2});
+    ASSERT_TRUE(w.StartHost());
+    ASSERT_TRUE(w.Join(1));
+    Probe& tank = PlayerProbe(w.host(), 0);
+    const std::uint64_t id = tank.NetworkObjectId();
+    tank.transform().SetLocalPosition({3, 4, 0});
+    w.host().app->Destroy(tank);
+    w.Step(0.1);
+
+    ASSERT_TRUE(w.Join(2));
+    w.Step(0.1);
+    Peer& late = w.client(2);
+    const NetworkObject* seen = late.nm().ConnectedClients().at(0).playerObject.get();
+    ASSERT_NE(seen, nullptr) << "the host's tank was not spawned";
+    EXPECT_EQ(seen->NetworkObjectId(), id);
+    EXPECT_TRUE(Approximately(seen->transform().position(), Vector3(3, 4, 0)));
+    EXPECT_EQ(late.log->Count(LogLevel::Error, ""), 0);
+}
+
+}  // namespace
+}  // namespace ta::net::test
