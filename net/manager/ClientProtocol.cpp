@@ -20,6 +20,7 @@ void ClientProtocol::Reset() {
     approved_ = false;
     draining_ = false;
     closeReason_.reset();
+    endedDuringLoad_.reset();
     strikes_ = {};
     queue_.clear();
 }
@@ -29,6 +30,12 @@ void ClientProtocol::OnConnected() {
 }
 
 void ClientProtocol::OnDisconnected(DisconnectReason reason) {
+    // What the host sent before the end waits for a scene load that completes in this frame: it
+    // runs first (Drain ends the session after it), as it would have without the load.
+    if (session_.Scenes().LoadRequested()) {
+        endedDuringLoad_ = reason;
+        return;
+    }
     std::string why = DisconnectReasonName(reason);
     if (closeReason_) why += std::string(" (") + CloseReasonName(*closeReason_) + ")";
     if (!approved_) {
@@ -80,7 +87,9 @@ void ClientProtocol::Drain() {
         queue_.pop_front();
         Handle(m);
     }
-    if (generation == session_.Generation()) draining_ = false;
+    if (generation != session_.Generation()) return;
+    draining_ = false;
+    if (endedDuringLoad_ && !session_.Scenes().LoadRequested()) OnDisconnected(*endedDuringLoad_);
 }
 
 void ClientProtocol::Handle(const Message& m) {

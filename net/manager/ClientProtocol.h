@@ -48,6 +48,8 @@ private:
     bool draining_ = false;
     double startedAt_ = 0;
     std::optional<CloseReason> closeReason_;
+    // The connection ended while held messages waited for a scene load under way.
+    std::optional<DisconnectReason> endedDuringLoad_;
     StrikeCounter strikes_;
     std::deque<Message> queue_;
 };

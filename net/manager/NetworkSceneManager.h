@@ -39,6 +39,8 @@ public:
     void OnSceneLoadMessage(const SceneLoad& message);
     void OnQueued(const Message& message);
     bool Holding() const { return hold_.has_value(); }
+    // Holding, and the scene's load is under way: it completes in this frame's deferred work.
+    bool LoadRequested() const { return hold_ && hold_->requested; }
     void Reset();
 
 private:

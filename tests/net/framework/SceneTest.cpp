@@ -82,6 +82,39 @@ NetworkSimulatorConfig Lossy() {
 INSTANTIATE_TEST_SUITE_P(Links, NetworkSceneLoad, ::testing::Values(Link{"perfect", {}}, Link{"lossy", Lossy()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The host's last frame may be the one of a network scene load: what it sent before its goodbye
+// still runs on every client once the load it waits for is in, and then the session ends.
+TEST_F(Joined, AHostThatShutsDownRightAfterANetworkLoadStillDeliversItsLastMessages) {
+    w.host().app->sceneLoaded.Connect([this](Scene& scene, LoadSceneMode) {
+        if (scene.name() != "Arena") return;
+        Probe& referee = *w.host().ProbeNamed("Referee");
+        referee.flag.SetValue(true);
+        referee.EchoClientRpc({5, 5, 5}, 0, 0);
+        w.host().nm().Shutdown();
+    });
+    std::vector<std::uint64_t> gone[3];
+    for (int i = 1; i <= 2; ++i) {
+        w.client(i).nm().OnClientDisconnectCallback.Connect(
+            [&gone, i](std::uint64_t id) { gone[i].push_back(id); });
+    }
+    ASSERT_EQ(w.host().nm().SceneManager().LoadScene("Arena"), SceneLoadResult::Started);
+    w.Step(0.3);
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE("client " + std::to_string(i));
+        const Journal& j = w.client(i).journal();
+        const int spawn = j.IndexOf("Referee: spawn owner=0 flag=0 count=0 label= secret=0");
+        const int flag = j.IndexOf("Referee: flag 0->1");
+        const int echo = j.IndexOf("Referee: echo 5,5,5 0 0");
+        const int despawn = j.IndexOf("Referee: despawn");
+        ASSERT_GE(spawn, 0);
+        EXPECT_GT(flag, spawn);
+        EXPECT_GT(echo, flag);
+        EXPECT_GT(despawn, echo);
+        EXPECT_EQ(gone[i], (std::vector<std::uint64_t>{static_cast<std::uint64_t>(i)}));
+        EXPECT_FALSE(w.client(i).nm().IsListening());
+    }
+}
+
 TEST_F(Joined, OnlyTheHostLoadsScenesForEveryoneAndOnlyRegisteredOnesInSingleMode) {
     EXPECT_EQ(w.client(1).nm().SceneManager().LoadScene("Arena"), SceneLoadResult::NotServer);
     EXPECT_EQ(w.host().nm().SceneManager().LoadScene("Nowhere"), SceneLoadResult::UnknownScene);
