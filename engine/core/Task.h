@@ -100,21 +100,31 @@ struct FinalAwaiter {
 
 }  // namespace detail
 
+namespace detail {
+template <class T>
+struct TaskReturn {
+    std::optional<T> value;
+    template <class U>
+    void return_value(U&& v) {
+        value.emplace(std::forward<U>(v));
+    }
+};
+template <>
+struct TaskReturn<void> {
+    void return_void() {}
+};
+}  // namespace detail
+
 // An asynchronous operation on the main thread: it runs until its first wait, returns to the caller, and
 // resumes on the main thread when its answer arrives. A failure is an exception: rethrown to whoever
 // co_awaits the task, or, when nobody does, logged as an unhandled error; it ends only that operation.
 template <class T = void>
 class [[nodiscard]] Task {
 public:
-    struct promise_type : detail::TaskPromiseBase {
+    struct promise_type : detail::TaskPromiseBase, detail::TaskReturn<T> {
         using detail::TaskPromiseBase::TaskPromiseBase;
-        std::optional<T> value;
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
         detail::FinalAwaiter<promise_type> final_suspend() noexcept { return {}; }
-        template <class U>
-        void return_value(U&& v) {
-            value.emplace(std::forward<U>(v));
-        }
     };
 
     Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
@@ -130,13 +140,15 @@ public:
     bool done() const { return !h_ || h_.promise().done; }
     bool failed() const { return h_ && h_.promise().done && h_.promise().error; }
     // The result of a finished task; rethrows its failure.
-    T& Get() {
+    std::add_lvalue_reference_t<T> Get() {
         auto& p = h_.promise();
         if (!p.done) throw std::logic_error("Task::Get before the task finished");
         p.observed = true;
         if (p.error) std::rethrow_exception(p.error);
-        return *p.value;
+        if constexpr (!std::is_void_v<T>) return *p.value;
     }
+    // Lets the operation run on by itself; a failure is then logged as an unhandled error.
+    void Forget() && { Release(); }
 
     bool await_ready() const noexcept { return done(); }
     template <detail::NotARoutine P>
@@ -146,7 +158,10 @@ public:
     }
     T await_resume() {
         detail::CheckAwaiterAlive(awaiterOwner_, h_.promise());
-        return std::move(Get());
+        if constexpr (std::is_void_v<T>)
+            Get();
+        else
+            return std::move(Get());
     }
 
 private:
@@ -159,65 +174,6 @@ private:
             h_.destroy();
         } else {
             p.detached = true;  // the frame frees itself when it ends
-        }
-        h_ = {};
-    }
-    std::coroutine_handle<promise_type> h_;
-    std::shared_ptr<Life> awaiterOwner_;
-};
-
-template <>
-class [[nodiscard]] Task<void> {
-public:
-    struct promise_type : detail::TaskPromiseBase {
-        using detail::TaskPromiseBase::TaskPromiseBase;
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        detail::FinalAwaiter<promise_type> final_suspend() noexcept { return {}; }
-        void return_void() {}
-    };
-
-    Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
-    Task& operator=(Task&& o) noexcept {
-        if (this != &o) {
-            Release();
-            h_ = std::exchange(o.h_, {});
-        }
-        return *this;
-    }
-    ~Task() { Release(); }
-
-    bool done() const { return !h_ || h_.promise().done; }
-    bool failed() const { return h_ && h_.promise().done && h_.promise().error; }
-    void Get() {
-        auto& p = h_.promise();
-        if (!p.done) throw std::logic_error("Task::Get before the task finished");
-        p.observed = true;
-        if (p.error) std::rethrow_exception(p.error);
-    }
-    // Lets the operation run on by itself; a failure is then logged as an unhandled error.
-    void Forget() && { Release(); }
-
-    bool await_ready() const noexcept { return done(); }
-    template <detail::NotARoutine P>
-    void await_suspend(std::coroutine_handle<P> awaiting) noexcept {
-        awaiterOwner_ = detail::OwnerOfAwaiter(awaiting);
-        h_.promise().continuation = awaiting;
-    }
-    void await_resume() {
-        detail::CheckAwaiterAlive(awaiterOwner_, h_.promise());
-        Get();
-    }
-
-private:
-    explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
-    void Release() {
-        if (!h_) return;
-        auto& p = h_.promise();
-        if (p.done) {
-            p.ReportIfUnobserved();
-            h_.destroy();
-        } else {
-            p.detached = true;
         }
         h_ = {};
     }
