@@ -2,62 +2,94 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <map>
-
-#include "engine/core/App.h"
-#include "engine/web/WebRequest.h"
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 
 namespace ta {
 
 namespace {
 std::once_flag gCurlInit;  // libcurl's global set-up is per process, not per App
 
-const char* ReasonPhrase(long status) {
-    switch (status) {
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 409: return "Conflict";
-        case 413: return "Payload Too Large";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        default: return "";
-    }
-}
+long Millis(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000) : 0; }
 
 size_t Collect(char* data, size_t size, size_t n, void* user) {
     static_cast<std::string*>(user)->append(data, size * n);
     return size * n;
 }
+
+struct Pending {
+    WebClient::Id id = 0;
+    HttpCall call;
+    std::function<void(HttpReply)> done;
+};
+
+// One transfer on the wire; owns its easy handle and header list.
+struct Transfer {
+    explicit Transfer(Pending p) : pending(std::move(p)) {}
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headers) curl_slist_free_all(headers);
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    Pending pending;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::string body;
+    char error[CURL_ERROR_SIZE] = {};
+
+    bool Prepare() {
+        easy = curl_easy_init();
+        if (!easy) return false;
+        const HttpCall& c = pending.call;
+        curl_easy_setopt(easy, CURLOPT_URL, c.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        if (c.noDelay) curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+        if (c.connectTimeout > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Millis(c.connectTimeout));
+        if (c.timeout > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Millis(c.timeout));
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
+        switch (c.method) {
+            case HttpMethod::Get:
+                curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+                break;
+            case HttpMethod::Post:
+            case HttpMethod::Put:
+                if (c.method == HttpMethod::Put) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(c.body.size()));
+                curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, c.body.c_str());
+                break;
+            case HttpMethod::Delete:
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE");
+                break;
+        }
+        for (const auto& h : c.headers) headers = curl_slist_append(headers, h.c_str());
+        if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        return true;
+    }
+};
+
+HttpReply Failed(std::string why) { return HttpReply{0, {}, std::move(why)}; }
 }  // namespace
 
 struct WebClient::Impl {
-    struct Transfer {
-        std::shared_ptr<WebRequest> request;
-        CURL* easy = nullptr;
-        std::string body;
-        char errorBuffer[CURL_ERROR_SIZE] = {};
-    };
-
-    std::weak_ptr<MainThreadQueue> queue;
     std::mutex mutex;
-    std::vector<std::shared_ptr<WebRequest>> incoming;
-    std::vector<std::shared_ptr<WebRequest>> aborts;
+    std::vector<Pending> incoming;
+    std::vector<Id> aborts;
     bool stopping = false;
+    Id lastId = 0;
     CURLM* multi = nullptr;
+    std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
     std::thread worker;
 
     void Run() {
-        std::map<CURL*, std::unique_ptr<Transfer>> active;
-        while (true) {
-            std::vector<std::shared_ptr<WebRequest>> add, abort;
+        for (;;) {
+            std::vector<Pending> add;
+            std::vector<Id> abort;
             bool stop;
             {
                 std::lock_guard lock(mutex);
@@ -65,14 +97,11 @@ struct WebClient::Impl {
                 abort.swap(aborts);
                 stop = stopping;
             }
-            for (auto& r : add) Begin(active, r);
-            for (auto& r : abort) {
+            for (auto& p : add) Begin(std::move(p));
+            for (Id id : abort) {
                 for (auto it = active.begin(); it != active.end(); ++it) {
-                    if (it->second->request == r) {
-                        Finish(*it->second, WebResponse{false, 0, "Request aborted", {}});
-                        curl_multi_remove_handle(multi, it->first);
-                        curl_easy_cleanup(it->first);
-                        active.erase(it);
+                    if (it->second->pending.id == id) {
+                        Finish(it, Failed(kAborted));
                         break;
                     }
                 }
@@ -80,117 +109,97 @@ struct WebClient::Impl {
             if (stop) break;
             int running = 0;
             curl_multi_perform(multi, &running);
-            int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-                if (msg->msg != CURLMSG_DONE) continue;
-                auto it = active.find(msg->easy_handle);
-                if (it == active.end()) continue;
-                Transfer& t = *it->second;
-                WebResponse resp;
-                long status = 0;
-                curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-                resp.status = status;
-                resp.body = std::move(t.body);
-                if (msg->data.result != CURLE_OK) {
-                    resp.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(msg->data.result);
-                } else if (status >= 400) {
-                    resp.error = "HTTP/1.1 " + std::to_string(status);
-                    if (const char* reason = ReasonPhrase(status); *reason) resp.error += std::string(" ") + reason;
-                } else {
-                    resp.success = true;
-                }
-                Finish(t, std::move(resp));
-                curl_multi_remove_handle(multi, t.easy);
-                curl_easy_cleanup(t.easy);
-                active.erase(it);
-            }
+            CollectFinished();
             curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
-        for (auto& [easy, t] : active) {
-            Finish(*t, WebResponse{false, 0, "Request aborted", {}});
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
-        }
-        std::vector<std::shared_ptr<WebRequest>> never;
+        while (!active.empty()) Finish(active.begin(), Failed(kAborted));
+        std::vector<Pending> never;
         {
             std::lock_guard lock(mutex);
             never.swap(incoming);
         }
-        for (auto& r : never) {
-            Transfer t;
-            t.request = r;
-            Finish(t, WebResponse{false, 0, "Request aborted", {}});
-        }
+        for (auto& p : never) p.done(Failed(kAborted));
     }
 
-    void Begin(std::map<CURL*, std::unique_ptr<Transfer>>& active, const std::shared_ptr<WebRequest>& r) {
-        auto t = std::make_unique<Transfer>();
-        t->request = r;
-        t->easy = curl_easy_init();
-        curl_easy_setopt(t->easy, CURLOPT_URL, r->url().c_str());
-        curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(t->easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(t->easy, CURLOPT_WRITEFUNCTION, &Collect);
-        curl_easy_setopt(t->easy, CURLOPT_WRITEDATA, &t->body);
-        curl_easy_setopt(t->easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
-        curl_easy_setopt(t->easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        if (r->timeoutSeconds > 0)
-            curl_easy_setopt(t->easy, CURLOPT_TIMEOUT_MS, static_cast<long>(r->timeoutSeconds * 1000));
-        curl_multi_add_handle(multi, t->easy);
-        CURL* key = t->easy;
-        active[key] = std::move(t);
-    }
-
-    void Finish(Transfer& t, WebResponse resp) {
-        auto request = t.request;
-        auto q = queue.lock();
-        if (!q) {
-            request->result_.Resolve(std::move(resp));
+    void Begin(Pending p) {
+        auto transfer = std::make_unique<Transfer>(std::move(p));
+        if (!transfer->Prepare() || curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
+            transfer->pending.done(Failed("cannot start an HTTP request"));
             return;
         }
-        // The result lands on the main thread, before any continuation that waits on it.
-        q->Post([request, resp]() mutable {
-            request->response_ = resp;
-            request->done_ = true;
-            request->result_.Resolve(std::move(resp));
-        });
+        CURL* easy = transfer->easy;
+        active.emplace(easy, std::move(transfer));
+    }
+
+    void CollectFinished() {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            auto it = active.find(msg->easy_handle);
+            if (it == active.end()) continue;
+            Transfer& t = *it->second;
+            HttpReply reply;
+            if (msg->data.result == CURLE_OK) {
+                curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &reply.status);
+                reply.body = std::move(t.body);
+            } else {
+                reply.error = t.error[0] ? t.error : curl_easy_strerror(msg->data.result);
+            }
+            Finish(it, std::move(reply));
+        }
+    }
+
+    // The completion runs after the transfer is gone, so it may submit again.
+    void Finish(std::unordered_map<CURL*, std::unique_ptr<Transfer>>::iterator it, HttpReply reply) {
+        curl_multi_remove_handle(multi, it->first);
+        auto done = std::move(it->second->pending.done);
+        active.erase(it);
+        done(std::move(reply));
     }
 };
 
-WebClient::WebClient(App& app) : impl_(std::make_unique<Impl>()) {
+WebClient::WebClient(App&) : impl_(std::make_unique<Impl>()) {
     std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    impl_->queue = app.mainQueue();
     impl_->multi = curl_multi_init();
     impl_->worker = std::thread([this] { impl_->Run(); });
 }
 
-WebClient::~WebClient() { Stop(); }
+WebClient::~WebClient() {
+    Stop();
+    curl_multi_cleanup(impl_->multi);
+}
 
 void WebClient::Stop() {
-    if (!impl_->worker.joinable()) return;
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
     }
     curl_multi_wakeup(impl_->multi);
-    impl_->worker.join();
-    curl_multi_cleanup(impl_->multi);
-    impl_->multi = nullptr;
+    if (impl_->worker.joinable()) impl_->worker.join();
 }
 
-void WebClient::Submit(std::shared_ptr<WebRequest> request) {
+WebClient::Id WebClient::Submit(HttpCall call, std::function<void(HttpReply)> done) {
+    Id id;
     {
         std::lock_guard lock(impl_->mutex);
-        if (impl_->stopping) return;
-        impl_->incoming.push_back(std::move(request));
+        id = ++impl_->lastId;
+        if (!impl_->stopping) {
+            impl_->incoming.push_back(Pending{id, std::move(call), std::move(done)});
+            done = nullptr;
+        }
+    }
+    if (done) {
+        done(Failed(kAborted));
+        return id;
     }
     curl_multi_wakeup(impl_->multi);
+    return id;
 }
 
-void WebClient::Abort(const std::shared_ptr<WebRequest>& request) {
+void WebClient::Abort(Id id) {
     {
         std::lock_guard lock(impl_->mutex);
-        impl_->aborts.push_back(request);
+        impl_->aborts.push_back(id);
     }
     curl_multi_wakeup(impl_->multi);
 }

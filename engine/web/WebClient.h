@@ -1,9 +1,8 @@
 #pragma once
-#include <atomic>
-#include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <string>
 #include <vector>
 
 #include "engine/core/Subsystem.h"
@@ -11,18 +10,44 @@
 namespace ta {
 
 class App;
-class MainThreadQueue;
-class WebRequest;
 
-// One worker thread per App running every transfer on a libcurl multi handle. Shutdown aborts what is
-// still in flight, so an endpoint that never answers cannot hold the App's exit.
+enum class HttpMethod { Get, Post, Put, Delete };
+
+struct HttpCall {
+    HttpMethod method = HttpMethod::Get;
+    std::string url;
+    std::vector<std::string> headers;  // "Name: value"
+    std::string body;                  // sent with Post and Put
+    double connectTimeout = 0;         // seconds; 0: libcurl's default
+    double timeout = 0;                // seconds; 0: none of our own
+    // Small requests on a reused connection: Nagle plus delayed ACKs would add ~40 ms to each.
+    bool noDelay = false;
+};
+
+struct HttpReply {
+    long status = 0;    // 0: no answer came
+    std::string body;
+    std::string error;  // why no answer came (a connection-level failure); empty when one did
+};
+
+// One worker thread per App running every HTTP transfer on a libcurl multi handle, so connections are
+// reused. Completions are called on that worker thread; callers hand them on to the main thread.
+// Shutdown completes what is still in flight, and anything submitted later, with an error, so an
+// endpoint that never answers cannot hold the App's exit.
 class WebClient : public Subsystem {
 public:
+    using Id = std::uint64_t;
     explicit WebClient(App& app);
     ~WebClient() override;
-    void Submit(std::shared_ptr<WebRequest> request);
-    void Abort(const std::shared_ptr<WebRequest>& request);
+    WebClient(const WebClient&) = delete;
+    WebClient& operator=(const WebClient&) = delete;
+
+    Id Submit(HttpCall call, std::function<void(HttpReply)> done);
+    // Stops waiting for that transfer; it then completes with an error.
+    void Abort(Id id);
     void OnShutdown(App&) override { Stop(); }
+
+    static constexpr const char* kAborted = "Request aborted";
 
 private:
     struct Impl;

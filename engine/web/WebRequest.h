@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,11 +34,11 @@ public:
     void Abort();
 
 private:
-    friend class WebClient;
     explicit WebRequest(std::string url) : url_(std::move(url)) {}
     std::string url_;
     bool done_ = false;
     bool sent_ = false;
+    std::uint64_t transfer_ = 0;
     WebResponse response_;
     AsyncResult<WebResponse> result_;
 };

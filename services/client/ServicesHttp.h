@@ -2,12 +2,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Subsystem.h"
 #include "engine/core/Task.h"
+#include "engine/web/WebClient.h"
 
 namespace ta::services {
 
-enum class HttpMethod { Get, Post, Put, Delete };
+using ta::HttpMethod;
+using ta::HttpReply;
 
 struct HttpCall {
     HttpMethod method = HttpMethod::Get;
@@ -18,30 +19,18 @@ struct HttpCall {
     double timeout = 15;
 };
 
-struct HttpReply {
-    long status = 0;  // 0: no answer came
-    std::string body;
-    std::string error;  // why no answer came (libcurl's words); empty when one did
-};
-
-// The SDK's HTTP: one worker thread per App driving every call on a libcurl multi handle, so
-// connections to the daemon are reused. Answers complete from the worker; whoever awaits them
-// resumes on the App's main thread. Shutdown answers what is still in flight with an error.
-class ServicesHttp : public Subsystem {
+// The SDK's HTTP: JSON calls to the daemon on the App's web client (one libcurl worker per App, so
+// connections to the daemon are reused). Whoever awaits an answer resumes on the App's main thread;
+// the web client's shutdown answers what is still in flight with an error.
+class ServicesHttp {
 public:
-    explicit ServicesHttp(App& app);
-    ~ServicesHttp() override;
-    ServicesHttp(const ServicesHttp&) = delete;
-    ServicesHttp& operator=(const ServicesHttp&) = delete;
+    explicit ServicesHttp(App& app) : web_(app.Get<WebClient>()) {}
 
     // Never fails: a call that gets no answer completes with status 0 and an error text.
     AsyncResult<HttpReply> Send(HttpCall call);
-    void OnShutdown(App&) override { Stop(); }
 
 private:
-    struct Worker;
-    void Stop();
-    std::unique_ptr<Worker> worker_;
+    WebClient& web_;
 };
 
 // Percent-encodes one path segment, so an id can never reach another endpoint.

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "engine/web/WebClient.h"
 #include "engine/web/WebRequest.h"
 #include "tests/support/RawSocket.h"
 #include "tests/support/TestApp.h"
@@ -124,6 +125,23 @@ TEST(WebRequest, AppShutdownAbortsARequestThatNeverAnswers) {
     EXPECT_TRUE(prober.results.empty());
     app.reset();  // must not hang, must not resume into the destroyed prober
     SUCCEED();
+}
+
+}  // namespace
+}  // namespace ta
+
+namespace ta {
+namespace {
+
+TEST(WebClient, ASubmitAfterShutdownCompletesAtOnceWithAnError) {
+    auto app = test::MakeApp();
+    auto& web = app->Get<WebClient>();
+    web.OnShutdown(*app);
+    std::optional<HttpReply> got;
+    web.Submit(HttpCall{.url = "http://127.0.0.1:1/"}, [&](HttpReply r) { got = std::move(r); });
+    ASSERT_TRUE(got) << "never left waiting";
+    EXPECT_EQ(got->status, 0);
+    EXPECT_EQ(got->error, WebClient::kAborted);
 }
 
 }  // namespace
