@@ -38,7 +38,11 @@ void ClientProtocol::OnDisconnected(DisconnectReason reason) {
     }
     std::string why = DisconnectReasonName(reason);
     if (closeReason_) why += std::string(" (") + CloseReasonName(*closeReason_) + ")";
-    if (!approved_) {
+    if (!approved_ && closeReason_ == CloseReason::ProtocolMismatch) {
+        session_.LogError("Failed to connect to the host: " + why +
+                          ": the host's build has other network templates, classes, variables or calls, or "
+                          "another wire version");
+    } else if (!approved_) {
         session_.LogError("Failed to connect to the host: " + why);
     } else if (closeReason_ == CloseReason::MalformedTraffic || reason == DisconnectReason::Timeout) {
         session_.LogError("Lost the connection to the host: " + why);

@@ -89,7 +89,10 @@ void HostProtocol::OnData(PeerId peer, std::span<const std::uint8_t> bytes) {
 void HostProtocol::Approve(PeerId peer, Peer& p, const ConnectionRequest& request) {
     const HandshakeResult result = CheckConnectionRequest(request, session_.LocalProtocolHash());
     if (result != HandshakeResult::Accepted) {
-        session_.LogError(std::string("Refused a connection: ") + HandshakeResultName(result));
+        session_.LogError(std::string("Refused a connection: ") + HandshakeResultName(result) +
+                          (result == HandshakeResult::ProtocolMismatch
+                               ? " (the client's build has other network templates, classes, variables or calls)"
+                               : " (the client speaks another version of the wire format)"));
         Close(peer, p, CloseReason::ProtocolMismatch);
         return;
     }

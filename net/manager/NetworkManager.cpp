@@ -24,6 +24,23 @@ void NetworkManager::AddNetworkPrefab(const Prefab& prefab) {
         networkPrefabs.push_back(&prefab);
 }
 
+void NetworkManager::AddNetworkClass(NetworkClassTable table) {
+    for (const std::string& error : table.errors) app().log.Error(error);
+    for (NetworkClassTable& c : networkClasses) {
+        if (c.typeName == table.typeName) {
+            c = std::move(table);
+            return;
+        }
+    }
+    networkClasses.push_back(std::move(table));
+}
+
+bool NetworkManager::DeclaresNetworkClass(std::string_view typeName) const {
+    for (const NetworkClassTable& c : networkClasses)
+        if (c.typeName == typeName) return true;
+    return false;
+}
+
 void NetworkManager::Awake() { app().Get<NetworkSystem>().Add(*this); }
 
 void NetworkManager::OnDestroy() {

@@ -10,6 +10,7 @@
 #include "net/manager/NetworkClient.h"
 #include "net/manager/NetworkLog.h"
 #include "net/manager/NetworkSceneManager.h"
+#include "net/objects/NetworkClassTable.h"
 
 namespace ta::net {
 
@@ -45,6 +46,22 @@ public:
     double connectionTimeout = 10;
 
     void AddNetworkPrefab(const Prefab& prefab);
+
+    // The build's networked classes: the protocol hash covers each one's type name, variables
+    // (name, encoding, permissions, order) and calls (name, id, direction, ownership, field
+    // encodings), so that builds whose tables differ refuse each other at the handshake. A
+    // networked class that is spawned without being declared here while others are logs a
+    // warning once (its tables are not in the hash).
+    std::vector<NetworkClassTable> networkClasses;
+    // Declares class T from an instance of its own that is attached to no object (see
+    // DescribeNetworkClass); T's registration errors are logged. A second declaration of a
+    // type name replaces the first.
+    template <class T>
+    void AddNetworkClass() {
+        AddNetworkClass(DescribeNetworkClass<T>());
+    }
+    void AddNetworkClass(NetworkClassTable table);
+    bool DeclaresNetworkClass(std::string_view typeName) const;
 
     // False, with an error log, when the framework runs already or the transport cannot start.
     bool StartHost();

@@ -58,6 +58,7 @@ bool NetworkSession::Start(SessionMode mode) {
     ++generation_;
     localClientId_ = kServerClientId;
     tickAccumulator_ = 0;
+    undeclaredWarned_.clear();
     if (manager_.dontDestroy && manager_.transform().parent() == nullptr) app.DontDestroyOnLoad(manager_.gameObject());
     if (mode == SessionMode::Client) {
         time_.StartClient(LocalClock());
@@ -267,7 +268,24 @@ std::uint64_t NetworkSession::LocalProtocolHash() const {
     net::ProtocolHash hash;
     hash.Add("network templates");
     for (const auto& name : names) hash.Add(name);
+    // The declared classes by type name, so that the order of declaration does not matter.
+    std::vector<const NetworkClassTable*> classes;
+    for (const NetworkClassTable& c : manager_.networkClasses) classes.push_back(&c);
+    std::sort(classes.begin(), classes.end(), [](auto* a, auto* b) { return a->typeName < b->typeName; });
+    hash.Add("network classes").Add(static_cast<std::uint64_t>(classes.size()));
+    for (const NetworkClassTable* c : classes) c->AddTo(hash);
     return hash.Value();
+}
+
+void NetworkSession::CheckDeclared(const NetworkBehaviour& behaviour) {
+    if (manager_.networkClasses.empty()) return;
+    if (behaviour.Variables().empty() && behaviour.RemoteCalls().empty()) return;
+    const std::string_view type = behaviour.TypeName();
+    if (manager_.DeclaresNetworkClass(type) || undeclaredWarned_.contains(type)) return;
+    undeclaredWarned_.emplace(type);
+    LogWarning(std::string(type) +
+               " is not among the NetworkManager's network classes: the protocol hash does not cover its "
+               "variables and calls");
 }
 
 // ---- logs and bad input ------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
+#include <string>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -91,6 +93,9 @@ public:
     const Prefab* FindNetworkPrefab(std::uint32_t templateId) const;
     // What both ends must agree on beyond the framing: the names of the network templates.
     std::uint64_t LocalProtocolHash() const;
+    // A spawned behaviour with variables or calls whose class the manager does not declare
+    // while it declares others: a warning, once per class and run.
+    void CheckDeclared(const NetworkBehaviour& behaviour);
 
     // Logs of the framework, shown by the manager's log level.
     void LogError(std::string_view text) const;
@@ -146,6 +151,7 @@ private:
     ITransport* transport_ = nullptr;
     double tickAccumulator_ = 0;
     std::map<std::uint64_t, NetworkClient> clients_;
+    std::set<std::string, std::less<>> undeclaredWarned_;
 
     SpawnRegistry spawns_;
     NetworkSceneManager scenes_;

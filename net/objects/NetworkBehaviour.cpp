@@ -58,16 +58,28 @@ std::uint64_t NetworkBehaviour::NetworkObjectId() const {
     return o != nullptr ? o->NetworkObjectId() : 0;
 }
 
-void NetworkBehaviour::EnsureRegistered() {
+void NetworkBehaviour::EnsureRegistered() { EnsureRegistered(nullptr); }
+
+void NetworkBehaviour::EnsureRegistered(std::vector<std::string>* errors) {
     if (registered_) return;
     registered_ = true;
+    registrationErrors_ = errors;
     RegisterNetworkVariables();
     RegisterRemoteCalls();
+    registrationErrors_ = nullptr;
+}
+
+void NetworkBehaviour::RegistrationError(std::string text) {
+    if (registrationErrors_ != nullptr) {
+        registrationErrors_->push_back(std::move(text));
+    } else {
+        app().log.Error(text);
+    }
 }
 
 void NetworkBehaviour::RegisterVariable(std::string name, NetworkVariableBase& variable) {
     if (variable.behaviour_ != nullptr) {
-        app().log.Error(std::string(TypeName()) + ": the variable " + name + " is registered twice");
+        RegistrationError(std::string(TypeName()) + ": the variable " + name + " is registered twice");
         return;
     }
     variable.behaviour_ = this;
@@ -82,8 +94,8 @@ NetworkVariableBase* NetworkBehaviour::VariableAt(std::uint64_t index) const {
 
 void NetworkBehaviour::AddRemoteCall(RemoteCallEntry entry) {
     if (FindRemoteCall(entry.id) != nullptr) {
-        app().log.Error(std::string(TypeName()) + ": the remote call id " + std::to_string(entry.id) + " of " +
-                        entry.name + " is taken");
+        RegistrationError(std::string(TypeName()) + ": the remote call id " + std::to_string(entry.id) + " of " +
+                          entry.name + " is taken");
         return;
     }
     calls_.push_back(std::move(entry));

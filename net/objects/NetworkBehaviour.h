@@ -54,9 +54,13 @@ public:
 
     // The framework's face.
     void EnsureRegistered();
+    // Registers with the registration's errors collected there instead of logged (a behaviour
+    // that is attached to no object has no log to write to).
+    void EnsureRegistered(std::vector<std::string>* errors);
     const std::vector<NetworkVariableBase*>& Variables() const { return variables_; }
     NetworkVariableBase* VariableAt(std::uint64_t index) const;
     const RemoteCallEntry* FindRemoteCall(std::uint32_t id) const;
+    const std::vector<RemoteCallEntry>& RemoteCalls() const { return calls_; }
 
 protected:
     void RegisterVariable(std::string name, NetworkVariableBase& variable);
@@ -65,13 +69,15 @@ protected:
     // (the sender's client id): [this](float x, float y, const RpcParams& p) { ... }.
     template <class F>
     void RegisterServerRpc(std::string name, std::uint32_t id, F body, ServerRpcOptions options = {}) {
-        AddRemoteCall({std::move(name), id, RpcDirection::ServerRpc, options.requireOwnership,
-                       typeid(typename detail::RpcSignature<F>::Fields), detail::MakeInvoker(std::move(body))});
+        using Fields = typename detail::RpcSignature<F>::Fields;
+        AddRemoteCall({std::move(name), id, RpcDirection::ServerRpc, options.requireOwnership, typeid(Fields),
+                       &detail::FieldTypeList<Fields>, detail::MakeInvoker(std::move(body))});
     }
     template <class F>
     void RegisterClientRpc(std::string name, std::uint32_t id, F body) {
-        AddRemoteCall({std::move(name), id, RpcDirection::ClientRpc, false,
-                       typeid(typename detail::RpcSignature<F>::Fields), detail::MakeInvoker(std::move(body))});
+        using Fields = typename detail::RpcSignature<F>::Fields;
+        AddRemoteCall({std::move(name), id, RpcDirection::ClientRpc, false, typeid(Fields),
+                       &detail::FieldTypeList<Fields>, detail::MakeInvoker(std::move(body))});
     }
 
     // Not running: nothing. On a client (the host included): refused with an error when the call
@@ -100,6 +106,7 @@ private:
         return w.Release();
     }
     void AddRemoteCall(RemoteCallEntry entry);
+    void RegistrationError(std::string text);
     void Send(std::uint32_t id, RpcDirection direction, std::type_index fields, std::vector<std::uint8_t> payload);
     NetworkSession* SessionForSend() const;
 
@@ -113,6 +120,7 @@ private:
     Ref<NetworkObject> object_;  // set while attached to a spawned object
     std::size_t index_ = 0;
     bool registered_ = false;
+    std::vector<std::string>* registrationErrors_ = nullptr;  // set while EnsureRegistered(errors) runs
     std::vector<NetworkVariableBase*> variables_;
     std::vector<RemoteCallEntry> calls_;
 };

@@ -118,6 +118,7 @@ void NetworkObject::Bind(NetworkManager& manager, std::uint64_t networkId, std::
         b->object_ = this;
         b->index_ = i;
         b->EnsureRegistered();
+        manager.Session().CheckDeclared(*b);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "engine/core/Math.h"
@@ -14,7 +16,9 @@ namespace ta::net {
 
 // How one value travels in a remote call's payload or as a networked variable: written in the
 // wire's encodings, read back strictly. Types without a serializer do not compile as call fields
-// or variables.
+// or variables. A serializer may name its encoding with `static constexpr std::string_view
+// kWireName`: the protocol hash covers that name, so builds that encode a field differently
+// refuse each other (see WireTypeName).
 template <class T>
 struct NetworkSerializer;
 
@@ -39,18 +43,21 @@ struct NetworkSerializer<T> {
 
 template <>
 struct NetworkSerializer<bool> {
+    static constexpr std::string_view kWireName = "bool";
     static void Write(ByteWriter& w, bool v) { w.WriteBool(v); }
     static bool Read(ByteReader& r, bool& v) { return r.ReadBool(v); }
 };
 
 template <>
 struct NetworkSerializer<std::int32_t> {
+    static constexpr std::string_view kWireName = "i32";
     static void Write(ByteWriter& w, std::int32_t v) { w.WriteI32(v); }
     static bool Read(ByteReader& r, std::int32_t& v) { return r.ReadI32(v); }
 };
 
 template <>
 struct NetworkSerializer<std::uint32_t> {
+    static constexpr std::string_view kWireName = "u32";
     static void Write(ByteWriter& w, std::uint32_t v) { w.WriteU32(v); }
     static bool Read(ByteReader& r, std::uint32_t& v) { return r.ReadU32(v); }
 };
@@ -58,24 +65,28 @@ struct NetworkSerializer<std::uint32_t> {
 // Client ids are the 64-bit values of the match protocol: packed, 1 to 9 bytes.
 template <>
 struct NetworkSerializer<std::uint64_t> {
+    static constexpr std::string_view kWireName = "packed u64";
     static void Write(ByteWriter& w, std::uint64_t v) { w.WritePacked(v); }
     static bool Read(ByteReader& r, std::uint64_t& v) { return r.ReadPacked(v); }
 };
 
 template <>
 struct NetworkSerializer<float> {
+    static constexpr std::string_view kWireName = "f32";
     static void Write(ByteWriter& w, float v) { w.WriteFloat(v); }
     static bool Read(ByteReader& r, float& v) { return r.ReadFloat(v); }
 };
 
 template <>
 struct NetworkSerializer<double> {
+    static constexpr std::string_view kWireName = "f64";
     static void Write(ByteWriter& w, double v) { w.WriteDouble(v); }
     static bool Read(ByteReader& r, double& v) { return r.ReadDouble(v); }
 };
 
 template <>
 struct NetworkSerializer<Vector2> {
+    static constexpr std::string_view kWireName = "vec2";
     static void Write(ByteWriter& w, const Vector2& v) {
         w.WriteFloat(v.x);
         w.WriteFloat(v.y);
@@ -85,6 +96,7 @@ struct NetworkSerializer<Vector2> {
 
 template <>
 struct NetworkSerializer<Vector3> {
+    static constexpr std::string_view kWireName = "vec3";
     static void Write(ByteWriter& w, const Vector3& v) { w.WriteVec3({v.x, v.y, v.z}); }
     static bool Read(ByteReader& r, Vector3& v) {
         WireVec3 w;
@@ -96,6 +108,7 @@ struct NetworkSerializer<Vector3> {
 
 template <>
 struct NetworkSerializer<Quaternion> {
+    static constexpr std::string_view kWireName = "quat";
     static void Write(ByteWriter& w, const Quaternion& q) { w.WriteQuat({q.x, q.y, q.z, q.w}); }
     static bool Read(ByteReader& r, Quaternion& q) {
         WireQuat w;
@@ -107,6 +120,7 @@ struct NetworkSerializer<Quaternion> {
 
 template <>
 struct NetworkSerializer<FixedString64Bytes> {
+    static constexpr std::string_view kWireName = "fixed string 64";
     static void Write(ByteWriter& w, const FixedString64Bytes& v) { w.WriteFixedString(v); }
     static bool Read(ByteReader& r, FixedString64Bytes& v) { return r.ReadFixedString(v); }
 };
@@ -116,6 +130,17 @@ concept NetworkSerializable = requires(ByteWriter& w, ByteReader& r, const T& in
     NetworkSerializer<T>::Write(w, in);
     { NetworkSerializer<T>::Read(r, out) } -> std::same_as<bool>;
 };
+
+// The name of T's encoding that the protocol hash covers: the serializer's kWireName, else (plain
+// values sent as their bytes) "bytes" and the size, the same from every compiler.
+template <class T>
+std::string WireTypeName() {
+    if constexpr (requires { NetworkSerializer<T>::kWireName; }) {
+        return std::string(NetworkSerializer<T>::kWireName);
+    } else {
+        return "bytes " + std::to_string(sizeof(T));
+    }
+}
 
 // Equality for "writing the value already held does nothing": == where the type has one,
 // the bytes otherwise (those types have no padding).

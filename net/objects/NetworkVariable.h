@@ -44,6 +44,8 @@ public:
     NetworkBehaviour* Behaviour() const { return behaviour_; }
     std::size_t Index() const { return index_; }
 
+    // The name of the value's encoding, for the protocol hash.
+    virtual std::string WireType() const = 0;
     virtual void WriteValue(ByteWriter& w) const = 0;
     // -1: the bytes are not exactly one value; 0: the value already held; 1: a new value.
     virtual int Compare(std::span<const std::uint8_t> bytes) const = 0;
@@ -88,6 +90,7 @@ public:
     // (previous, current), on the writer at once and on every other peer when the value arrives.
     Signal<T, T> OnValueChanged;
 
+    std::string WireType() const override { return WireTypeName<T>(); }
     void WriteValue(ByteWriter& w) const override { NetworkSerializer<T>::Write(w, value_); }
     int Compare(std::span<const std::uint8_t> bytes) const override {
         T v{};

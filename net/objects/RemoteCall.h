@@ -40,6 +40,8 @@ struct RemoteCallEntry {
     bool requireOwnership = false;
     // The call's field types, so that a send with other types is caught at the sender.
     std::type_index fields = typeid(void);
+    // The fields' encodings in payload order ("f32, f32"), for the protocol hash.
+    std::string (*fieldTypes)() = nullptr;
     // Reads the payload strictly and runs the body; false, with the body not run, when the
     // payload is not exactly the call's fields.
     std::function<bool(std::span<const std::uint8_t>, const RpcParams&)> invoke;
@@ -85,6 +87,15 @@ struct RpcSignature {
         decltype(DropLast<All>(std::make_index_sequence<std::tuple_size_v<All> - (kWantsParams ? 1 : 0)>{})),
         All>;
 };
+
+template <class Tuple>
+std::string FieldTypeList() {
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+        std::string out;
+        ((out += (I == 0 ? "" : ", "), out += WireTypeName<std::tuple_element_t<I, Tuple>>()), ...);
+        return out;
+    }(std::make_index_sequence<std::tuple_size_v<Tuple>>{});
+}
 
 template <class... A>
 bool ReadFields(ByteReader& r, std::tuple<A...>& fields) {

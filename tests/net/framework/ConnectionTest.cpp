@@ -105,6 +105,43 @@ TEST(Connections, AClientOfAnotherBuildIsRefusedAndReportsZero) {
     EXPECT_TRUE(w.client(1).log->Contains(LogLevel::Error, "protocol mismatch"));
 }
 
+// Probe with one more call: the same templates, another call table.
+class ProbeWithAnotherCall final : public Probe {
+public:
+    void RegisterRemoteCalls() override {
+        Probe::RegisterRemoteCalls();
+        RegisterClientRpc("FlashClientRpc", 77, [](float) {});
+    }
+};
+
+TEST(Connections, BuildsWhoseCallTablesDifferRefuseEachOtherAtTheHandshake) {
+    NetWorld w({.clients = 2, .c1Classes = [](NetworkManager& nm) { nm.AddNetworkClass<ProbeWithAnotherCall>(); }});
+    Reports host(w.host().nm()), c1(w.client(1).nm());
+    ASSERT_TRUE(w.StartHost());
+    ASSERT_TRUE(w.client(1).nm().StartClient());
+    w.Step(0.5);
+    EXPECT_EQ(c1.disconnected, (Ids{0}));
+    EXPECT_EQ(host.connected, (Ids{0}));
+    EXPECT_TRUE(w.host().log->Contains(
+        LogLevel::Error,
+        "Refused a connection: protocol mismatch (the client's build has other network templates, classes, "
+        "variables or calls)"));
+    EXPECT_TRUE(w.client(1).log->Contains(LogLevel::Error, "Failed to connect to the host: remote closed (protocol "
+                                                           "mismatch): the host's build has other network"));
+    // A client of the host's own build still joins.
+    EXPECT_TRUE(w.Join(2));
+}
+
+TEST(Connections, AProbeSpawnedWithoutBeingDeclaredWarnsOnce) {
+    NetWorld w({.clients = 0});
+    ASSERT_TRUE(w.StartHost());
+    w.host().nm().networkClasses.clear();
+    w.host().nm().AddNetworkClass(NetworkClassTable{.typeName = "Other"});
+    SpawnFromTemplate(w.host(), "Barrier");
+    SpawnFromTemplate(w.host(), "Barrier");
+    EXPECT_EQ(w.host().log->Count(LogLevel::Warning, "Probe is not among the NetworkManager's network classes"), 1);
+}
+
 TEST_F(Joined, ShutdownDeliversWhatWasQueuedBeforeTheGoodbye) {
     Probe& referee = SpawnFromTemplate(w.host(), "Barrier");
     w.Step(0.1);

@@ -57,6 +57,9 @@ struct WorldOptions {
     NetworkLogLevel logLevel = NetworkLogLevel::Normal;
     bool playerTemplate = true;
     std::string protocolExtra;  // a template only some builds register (protocol mismatch)
+    // The network classes c1 declares instead of the others' Probe (another build); declaring
+    // none leaves the probes undeclared there.
+    std::function<void(NetworkManager&)> c1Classes;
     // ENet on 127.0.0.1 (the host on a port the system picks) instead of the loopback transport;
     // real sockets need real time, so each frame then also sleeps a little.
     bool enet = false;
@@ -149,7 +152,7 @@ private:
         const Prefab* extra = options_.protocolExtra.empty() || name != "c1"
                                   ? nullptr
                                   : &app.RegisterPrefab(options_.protocolExtra, BuildProbeObject);
-        app.RegisterScene("Lobby", [this, &tank, &barrier, extra, sim](App& a) {
+        app.RegisterScene("Lobby", [this, &tank, &barrier, extra, sim, name](App& a) {
             GameObject& go = a.CreateGameObject("NetworkManager");
             std::unique_ptr<ITransport> transport;
             if (options_.enet) {
@@ -171,6 +174,11 @@ private:
             if (options_.playerTemplate) nm.playerPrefab = &tank;
             nm.AddNetworkPrefab(barrier);
             if (extra != nullptr) nm.AddNetworkPrefab(*extra);
+            if (options_.c1Classes && name == "c1") {
+                options_.c1Classes(nm);
+            } else {
+                nm.AddNetworkClass<Probe>();
+            }
         });
         app.RegisterScene("Arena", [](App& a) {
             BuildProbeObject(a.CreateGameObject("Referee"));
