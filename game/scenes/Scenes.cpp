@@ -4,6 +4,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/Shell/FPSCounter.h"
+#include "game/scenes/MatchEffects.h"
 
 namespace {
 constexpr const char* kFrameRateTemplate = "FPSCounter";
@@ -13,6 +14,7 @@ void RegisterScenes(ta::App& app) {
     app.RegisterScene("Boot", BuildBootScene);
     app.RegisterScene("Menu", BuildMenuScene);
     app.RegisterScene("Game", BuildGameScene);
+    RegisterEffectTemplates(app);
 
     app.RegisterPrefab(kFrameRateTemplate, [](ta::GameObject& root) {
         root.AddComponent<ta::RectTransform>(ta::RectDef::At({0, 1}, {16, -12}, {160, 40}));
