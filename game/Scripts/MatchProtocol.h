@@ -2,11 +2,13 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "engine/core/Math.h"
 #include "net/objects/NetworkBehaviour.h"
+#include "net/objects/NetworkClassTable.h"
 #include "net/serialize/FixedString64Bytes.h"
 
 // The whole traffic of a match between the host and its clients, in one place: every networked
@@ -14,6 +16,10 @@
 // directions, ownership rules and payload orders that every peer of the game must agree on.
 // The classes register exactly these entries through MatchBehaviour below, which checks at compile
 // time that each variable's type and each call body's fields match their row.
+namespace ta::net {
+class NetworkManager;
+}
+
 namespace match {
 
 using ta::net::RpcDirection;
@@ -231,8 +237,16 @@ protected:
     }
 };
 
-// Whether a behaviour registered exactly its class's row set (names, order, types, permissions, ids,
-// directions, ownership); the first difference in `why`.
+// The class's rows as the framework describes a networked class (and covers it in the protocol hash).
+ta::net::NetworkClassTable ToNetworkClassTable(const ClassSpec& spec);
+
+// Whether a behaviour registered exactly its class's rows (names, order, encodings, permissions and
+// initial values of the variables; names, ids, directions, ownership and field encodings of the calls,
+// and no other call); the first difference in `why`.
 bool RegisteredAsSpecified(ta::net::NetworkBehaviour& behaviour, const ClassSpec& spec, std::string* why = nullptr);
+
+// Declares the five classes to a manager, so that builds whose match tables differ refuse each other
+// at the handshake. Every manager that plays a match does this before it starts.
+void DeclareMatchClasses(ta::net::NetworkManager& manager);
 
 }  // namespace match

@@ -9,27 +9,37 @@
 #include "game/Scripts/Player/PlayerMovements.h"
 #include "game/Scripts/UI/Runtime/PingerScript.h"
 #include "game/Scripts/UI/Runtime/RuntimeMenu.h"
+#include "net/manager/NetworkManager.h"
 #include "net/serialize/ByteReader.h"
 #include "net/serialize/ByteWriter.h"
 #include "tests/support/TestApp.h"
 
 namespace {
 
+// As the manager declares them: an instance attached to no object.
 template <class T>
-void ExpectRegisteredAsSpecified(ta::App& app, const match::ClassSpec& spec) {
-    ta::App::Scope scope(app);
-    T& behaviour = app.CreateGameObject(std::string(spec.typeName)).AddComponent<T>();
+void ExpectRegisteredAsSpecified(const match::ClassSpec& spec) {
+    T behaviour;
     std::string why;
     EXPECT_TRUE(match::RegisteredAsSpecified(behaviour, spec, &why)) << why;
 }
 
 TEST(MatchProtocol, EveryClassRegistersItsRowsOfTheTable) {
+    ExpectRegisteredAsSpecified<GameManager>(match::kGameManager);
+    ExpectRegisteredAsSpecified<PlayerMovements>(match::kPlayerMovements);
+    ExpectRegisteredAsSpecified<FX>(match::kFX);
+    ExpectRegisteredAsSpecified<RuntimeMenu>(match::kRuntimeMenu);
+    ExpectRegisteredAsSpecified<PingerScript>(match::kPingerScript);
+}
+
+TEST(MatchProtocol, TheTableReachesTheProtocolHash) {
     auto app = ta::test::MakeApp();
-    ExpectRegisteredAsSpecified<GameManager>(*app, match::kGameManager);
-    ExpectRegisteredAsSpecified<PlayerMovements>(*app, match::kPlayerMovements);
-    ExpectRegisteredAsSpecified<FX>(*app, match::kFX);
-    ExpectRegisteredAsSpecified<RuntimeMenu>(*app, match::kRuntimeMenu);
-    ExpectRegisteredAsSpecified<PingerScript>(*app, match::kPingerScript);
+    ta::App::Scope scope(*app);
+    auto& nm = app->CreateGameObject("NetworkManager").AddComponent<ta::net::NetworkManager>();
+    match::DeclareMatchClasses(nm);
+    for (const auto& cls : match::kClasses) EXPECT_TRUE(nm.DeclaresNetworkClass(cls.typeName)) << cls.typeName;
+    ASSERT_EQ(nm.networkClasses.size(), match::kClasses.size());
+    for (const auto& table : nm.networkClasses) EXPECT_TRUE(table.errors.empty()) << table.typeName;
 }
 
 TEST(MatchProtocol, CallIdsAreUniqueAndClientCallsAreNeverOwnerOnly) {
@@ -48,9 +58,7 @@ TEST(MatchProtocol, CallIdsAreUniqueAndClientCallsAreNeverOwnerOnly) {
 }
 
 TEST(MatchProtocol, ARowThatDiffersIsReported) {
-    auto app = ta::test::MakeApp();
-    ta::App::Scope scope(*app);
-    auto& pm = app->CreateGameObject("Tank").AddComponent<PlayerMovements>();
+    PlayerMovements pm;
     std::string why;
     EXPECT_FALSE(match::RegisteredAsSpecified(pm, match::kFX, &why));
     EXPECT_NE(why.find("type name"), std::string::npos);
@@ -59,6 +67,12 @@ TEST(MatchProtocol, ARowThatDiffersIsReported) {
     const match::ClassSpec wrongOrder{"PlayerMovements", swapped, match::pm::kCalls};
     EXPECT_FALSE(match::RegisteredAsSpecified(pm, wrongOrder, &why));
     EXPECT_NE(why.find("variable 0 is isAlive"), std::string::npos) << why;
+
+    constexpr std::array otherFields{match::detail::Server("FireServerRPC", 2523973414u, true, match::detail::V("spawnPos")),
+                                     match::pm::FireClientRPC};
+    const match::ClassSpec wrongFields{"PlayerMovements", match::pm::kVariables, otherFields};
+    EXPECT_FALSE(match::RegisteredAsSpecified(pm, wrongFields, &why));
+    EXPECT_NE(why.find("carries (vec3, vec3), not (vec3)"), std::string::npos) << why;
 }
 
 // Texts of the 64-byte fixed form: at most 61 bytes, cut before the first character that would not fit.
