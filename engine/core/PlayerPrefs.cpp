@@ -1,16 +1,55 @@
 #include "engine/core/PlayerPrefs.h"
 
+#include <signal.h>
+
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
 #include <unistd.h>
 
 #include "engine/core/App.h"
 
 namespace ta {
 
-PlayerPrefsStore::PlayerPrefsStore(std::filesystem::path file) : file_(std::move(file)) { Load(); }
+namespace {
+
+// "<file>.tmp.<pid>.<writer>": the pid of the process that wrote it, or nothing for another name.
+std::optional<pid_t> WriterOf(const std::string& name, const std::string& prefix) {
+    if (!name.starts_with(prefix)) return std::nullopt;
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (error != std::errc() || end == rest.data() || end == rest.data() + rest.size() || *end != '.' || pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+// A writer killed between creating its temporary and renaming it leaves the temporary behind. Only those
+// of processes that are gone are removed: a live writer of the same file may be in the middle of a save.
+void RemoveStaleTemporaries(const std::filesystem::path& file) {
+    const std::string prefix = file.filename().string() + ".tmp.";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(file.parent_path().empty() ? "." : file.parent_path(), ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const auto pid = WriterOf(it->path().filename().string(), prefix);
+        if (!pid || *pid == ::getpid()) continue;
+        if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code removeError;
+        std::filesystem::remove(it->path(), removeError);
+    }
+}
+
+}  // namespace
+
+PlayerPrefsStore::PlayerPrefsStore(std::filesystem::path file) : file_(std::move(file)) {
+    RemoveStaleTemporaries(file_);
+    Load();
+}
 
 int PlayerPrefsStore::GetInt(const std::string& key, int defaultValue) const {
     auto it = values_.find(key);

@@ -46,8 +46,8 @@ Player Api::Authenticate(const ApiRequest& request) {
     return *player;
 }
 
-std::optional<ApiResponse> Api::Throttle(const std::string& key, TimePoint now) {
-    const auto wait = limiter_.Take(key, now);
+std::optional<ApiResponse> Api::Throttle(RateLimiter& limiter, const std::string& key, TimePoint now) {
+    const auto wait = limiter.Take(key, now);
     if (!wait) return std::nullopt;
     const long seconds = std::max<long>(1, static_cast<long>((wait->count() + 999) / 1000));
     ApiResponse response =
@@ -59,11 +59,12 @@ std::optional<ApiResponse> Api::Throttle(const std::string& key, TimePoint now) 
 ApiResponse Api::Dispatch(Route route, const ApiRequest& request, TimePoint now) {
     // Before sign-in there is no player to count against, so the address stands in.
     if (route == Route::SignIn) {
-        if (auto refused = Throttle("addr:" + request.remoteAddress, now)) return *refused;
+        if (auto refused = Throttle(limiter_, "addr:" + request.remoteAddress, now)) return *refused;
+        if (auto refused = Throttle(signIns_, "all", now)) return *refused;
         return SignIn(request, now);
     }
     const Player player = Authenticate(request);
-    if (auto refused = Throttle("player:" + player.id, now)) return *refused;
+    if (auto refused = Throttle(limiter_, "player:" + player.id, now)) return *refused;
     switch (route) {
         case Route::SignIn:
             break;

@@ -63,6 +63,9 @@ ApiResponse ErrorResponse(int status, const std::string& kind, const std::string
 struct ApiSettings {
     std::string relayHost;  // advertised in allocations
     std::uint16_t relayPort = 0;
+    // Sign-ins from everyone together: each one is a new player row, so an attacker with many
+    // addresses must not be able to grow the store at any rate it likes.
+    RateLimit signInLimit{.perSecond = 100, .burst = 200};
 };
 
 // The REST API's logic: authentication, rate limits, validation, the stores.
@@ -76,14 +79,15 @@ public:
           limiter_(limiter),
           clock_(clock),
           log_(log),
-          settings_(std::move(settings)) {}
+          settings_(std::move(settings)),
+          signIns_(settings_.signInLimit) {}
 
     // Never throws: every failure becomes an error answer.
     ApiResponse Handle(Route route, const ApiRequest& request);
 
 private:
     Player Authenticate(const ApiRequest& request);
-    std::optional<ApiResponse> Throttle(const std::string& key, TimePoint now);
+    std::optional<ApiResponse> Throttle(RateLimiter& limiter, const std::string& key, TimePoint now);
     ApiResponse Dispatch(Route route, const ApiRequest& request, TimePoint now);
 
     ApiResponse SignIn(const ApiRequest& request, TimePoint now);
@@ -107,6 +111,7 @@ private:
     const Clock& clock_;
     const Logger& log_;
     ApiSettings settings_;
+    RateLimiter signIns_;
 };
 
 }  // namespace ta::services

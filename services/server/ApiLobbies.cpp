@@ -56,10 +56,13 @@ ApiResponse Api::CreateLobby(const Player& player, const ApiRequest& request, Ti
     if (wanted.maxPlayers < 1 || wanted.maxPlayers > kMaxLobbyPlayers)
         throw BadRequest("maxPlayers must be from 1 to " + std::to_string(kMaxLobbyPlayers) + ", not " +
                          std::to_string(wanted.maxPlayers));
-    const LobbyRecord lobby =
-        lobbies_.Create(player.id, wanted.name, wanted.maxPlayers, wanted.isPrivate, now);
-    log_.Info("lobby " + lobby.id + " created by " + player.id);
-    return JsonResponse(ToLobby(lobby));
+    const auto lobby = lobbies_.Create(player.id, wanted.name, wanted.maxPlayers, wanted.isPrivate, now);
+    if (!lobby)
+        throw ApiError(409, "too_many_lobbies",
+                       "a player may host at most " + std::to_string(lobbies_.MaxPerHost()) +
+                           " lobbies at once; delete one first");
+    log_.Info("lobby " + lobby->id + " created by " + player.id);
+    return JsonResponse(ToLobby(*lobby));
 }
 
 ApiResponse Api::QueryLobbies(const ApiRequest& request, TimePoint now) {

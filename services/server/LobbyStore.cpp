@@ -20,8 +20,8 @@ bool LobbyStore::Gone(const LobbyRecord& lobby, TimePoint now) const {
     return now - lobby.lastHeartbeat >= std::max(settings_.expiry, settings_.deleteAfter);
 }
 
-LobbyRecord LobbyStore::Create(std::string_view hostId, std::string_view name, std::int32_t maxPlayers,
-                               bool isPrivate, TimePoint now) {
+std::optional<LobbyRecord> LobbyStore::Create(std::string_view hostId, std::string_view name,
+                                              std::int32_t maxPlayers, bool isPrivate, TimePoint now) {
     LobbyRecord lobby{.id = RandomString(kAlphanumeric, kLobbyIdLength),
                       .name = std::string(name),
                       .maxPlayers = maxPlayers,
@@ -32,8 +32,16 @@ LobbyRecord LobbyStore::Create(std::string_view hostId, std::string_view name, s
                       .lastHeartbeat = now};
     std::lock_guard lock(mutex_);
     SweepIfDue(now);
+    if (const auto mine = byHost_.find(lobby.hostId); mine != byHost_.end()) {
+        // Gone lobbies that no sweep has reached yet do not count.
+        const std::vector<std::string> ids = mine->second;
+        std::size_t live = 0;
+        for (const auto& id : ids) live += FindLive(id, now) ? 1 : 0;
+        if (live >= MaxPerHost()) return std::nullopt;
+    }
     const std::uint64_t order = nextOrder_++;
     byAge_.emplace(order, lobby.id);
+    byHost_[lobby.hostId].push_back(lobby.id);
     lobbies_.emplace(lobby.id, Entry{lobby, order});
     return lobby;
 }
@@ -126,6 +134,10 @@ void LobbyStore::Erase(const std::string& id) {
     const auto it = lobbies_.find(id);
     if (it == lobbies_.end()) return;
     byAge_.erase(it->second.order);
+    if (const auto mine = byHost_.find(it->second.record.hostId); mine != byHost_.end()) {
+        std::erase(mine->second, id);
+        if (mine->second.empty()) byHost_.erase(mine);
+    }
     lobbies_.erase(it);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -16,6 +17,9 @@ namespace ta::services {
 struct LobbySettings {
     Duration expiry{30'000};       // without a heartbeat for this long: no longer listed
     Duration deleteAfter{60'000};  // without a heartbeat for this long: gone
+    // Lobbies one player may host at once, gone ones not counted. At least two: a host may create
+    // its next lobby before it deletes the last.
+    std::size_t maxPerHost = 2;
 };
 
 struct LobbyRecord {
@@ -37,8 +41,8 @@ class LobbyStore {
 public:
     explicit LobbyStore(LobbySettings settings) : settings_(settings) {}
 
-    // Name and capacity are checked by the caller.
-    LobbyRecord Create(std::string_view hostId, std::string_view name, std::int32_t maxPlayers,
+    // Name and capacity are checked by the caller. Nothing when the host has as many lobbies as it may.
+    std::optional<LobbyRecord> Create(std::string_view hostId, std::string_view name, std::int32_t maxPlayers,
                        bool isPrivate, TimePoint now);
     // Public, still heartbeating lobbies, newest first; full ones too.
     std::vector<LobbyRecord> Query(std::size_t count, TimePoint now);
@@ -53,6 +57,7 @@ public:
     LobbyStatus Delete(std::string_view id, std::string_view callerId, TimePoint now);
 
     std::size_t Size();
+    std::size_t MaxPerHost() const { return std::max<std::size_t>(2, settings_.maxPerHost); }
 
 private:
     struct Entry {
@@ -70,6 +75,7 @@ private:
     std::mutex mutex_;
     std::unordered_map<std::string, Entry> lobbies_;
     std::map<std::uint64_t, std::string> byAge_;  // creation order -> id
+    std::unordered_map<std::string, std::vector<std::string>> byHost_;  // host id -> its lobbies' ids
     std::uint64_t nextOrder_ = 0;
     TimePoint nextSweep_{};
 };

@@ -53,6 +53,12 @@ const std::map<std::string, Setter>& Setters() {
         {"--rate-limit", [](ServerConfig& c, auto& n, auto& v) { c.rateLimit.perSecond = Positive(n, v); }},
         {"--rate-burst",
          [](ServerConfig& c, auto& n, auto& v) { c.rateLimit.burst = Whole<int>(n, v, 1, 1'000'000'000); }},
+        {"--signin-rate",
+         [](ServerConfig& c, auto& n, auto& v) { c.signInLimit.perSecond = Positive(n, v); }},
+        {"--signin-burst",
+         [](ServerConfig& c, auto& n, auto& v) { c.signInLimit.burst = Whole<int>(n, v, 1, 1'000'000'000); }},
+        {"--lobbies-per-player",
+         [](ServerConfig& c, auto& n, auto& v) { c.lobbiesPerPlayer = Whole<std::size_t>(n, v, 2, 1'000'000); }},
         {"--max-body",
          [](ServerConfig& c, auto& n, auto& v) { c.maxBodyBytes = Whole<std::size_t>(n, v, 1, 64 << 20); }},
         {"--http-threads",
@@ -118,6 +124,10 @@ allocations with join codes, a UDP relay and lobbies, behind one JSON REST API.
   --bind-timeout SECONDS   time for a host or client to bind to the relay (10)
   --rate-limit PER_SECOND  sustained requests per player (10)
   --rate-burst COUNT       requests per player at once (30)
+  --signin-rate PER_SECOND sustained sign-ins from everyone together (100)
+  --signin-burst COUNT     sign-ins from everyone at once (200)
+  --lobbies-per-player COUNT
+                           lobbies one player may host at once, 2 or more (2)
   --max-body BYTES         largest request body (16384)
   --http-threads COUNT     HTTP worker threads (default: the library's)
   --relay-peers COUNT      most relay connections at once (1024)

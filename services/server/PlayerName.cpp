@@ -1,6 +1,7 @@
 #include "services/server/PlayerName.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "services/server/Random.h"
 
@@ -36,14 +37,31 @@ bool NextCodePoint(std::string_view text, std::size_t& at, char32_t& out) {
     return true;
 }
 
+// General categories Cc, Zl and Zp.
 bool IsControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
 }
 
-// Unicode's White_Space characters outside the control range.
+// General category Cf (Unicode 15): invisible characters that change how the text around them shows,
+// such as a zero-width space or a right-to-left override, so that a name can pass for another.
+bool IsFormat(char32_t c) {
+    static constexpr std::pair<char32_t, char32_t> kRanges[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+        {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+        {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+        {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    for (const auto& [first, last] : kRanges)
+        if (c >= first && c <= last) return true;
+    return false;
+}
+
+// Unicode's White_Space characters outside categories Cc, Zl and Zp.
 bool IsWhiteSpace(char32_t c) {
-    return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+    return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
 }
 
 std::optional<std::string> CheckName(std::string_view name, std::size_t maxLength, bool allowWhiteSpace) {
@@ -53,6 +71,7 @@ std::optional<std::string> CheckName(std::string_view name, std::size_t maxLengt
         char32_t c = 0;
         if (!NextCodePoint(name, at, c)) return "name must be UTF-8 text";
         if (IsControl(c)) return "name must not contain control characters";
+        if (IsFormat(c)) return "name must not contain invisible format characters";
         if (!allowWhiteSpace && IsWhiteSpace(c)) return "name must not contain white space";
         ++count;
     }

@@ -37,14 +37,16 @@ std::string HashKey(std::string_view token) {
 
 }  // namespace
 
-PlayerStore::PlayerStore(const std::string& path)
+PlayerStore::PlayerStore(const std::string& path, std::size_t cacheEntries)
     : db_(path),
       insertPlayer_(Migrated(db_).Prepare("INSERT INTO players(id, name, created_ms) VALUES(?1, ?2, ?3)")),
       insertSession_(
           db_.Prepare("INSERT INTO sessions(token_hash, player_id, created_ms) VALUES(?1, ?2, ?3)")),
       findSession_(db_.Prepare("SELECT player_id FROM sessions WHERE token_hash = ?1")),
       findPlayer_(db_.Prepare("SELECT id, name FROM players WHERE id = ?1")),
-      updateName_(db_.Prepare("UPDATE players SET name = ?2 WHERE id = ?1")) {}
+      updateName_(db_.Prepare("UPDATE players SET name = ?2 WHERE id = ?1")),
+      sessionCache_(cacheEntries),
+      nameCache_(cacheEntries) {}
 
 NewSession PlayerStore::CreateAnonymous(TimePoint now) {
     NewSession session;
@@ -67,24 +69,22 @@ NewSession PlayerStore::CreateAnonymous(TimePoint now) {
         db_.Execute("ROLLBACK");
         throw;
     }
-    sessionCache_[std::string(hash.begin(), hash.end())] = session.player.id;
-    nameCache_[session.player.id] = session.player.name;
+    sessionCache_.Put(std::string(hash.begin(), hash.end()), session.player.id);
+    nameCache_.Put(session.player.id, session.player.name);
     return session;
 }
 
 std::optional<Player> PlayerStore::FindBySessionToken(std::string_view token) {
     const std::string key = HashKey(token);
     std::lock_guard lock(mutex_);
-    auto it = sessionCache_.find(key);
-    if (it == sessionCache_.end()) {
-        findSession_.Reset().Bind(1, AsBytes(key));
-        const bool found = findSession_.Step();
-        std::string playerId = found ? findSession_.Text(0) : "";
-        findSession_.Reset();
-        if (!found) return std::nullopt;
-        it = sessionCache_.emplace(key, std::move(playerId)).first;
-    }
-    return FindLocked(it->second);
+    if (const std::string* playerId = sessionCache_.Find(key)) return FindLocked(std::string(*playerId));
+    findSession_.Reset().Bind(1, AsBytes(key));
+    const bool found = findSession_.Step();
+    std::string playerId = found ? findSession_.Text(0) : "";
+    findSession_.Reset();
+    if (!found) return std::nullopt;
+    sessionCache_.Put(key, playerId);
+    return FindLocked(playerId);
 }
 
 std::optional<Player> PlayerStore::Find(std::string_view playerId) {
@@ -94,13 +94,13 @@ std::optional<Player> PlayerStore::Find(std::string_view playerId) {
 
 std::optional<Player> PlayerStore::FindLocked(std::string_view playerId) {
     const std::string id(playerId);
-    if (const auto it = nameCache_.find(id); it != nameCache_.end()) return Player{id, it->second};
+    if (const std::string* name = nameCache_.Find(id)) return Player{id, *name};
     findPlayer_.Reset().Bind(1, playerId);
     const bool found = findPlayer_.Step();
     std::optional<Player> player;
     if (found) player = Player{findPlayer_.Text(0), findPlayer_.Text(1)};
     findPlayer_.Reset();
-    if (player) nameCache_[player->id] = player->name;
+    if (player) nameCache_.Put(player->id, player->name);
     return player;
 }
 
@@ -109,8 +109,13 @@ std::string PlayerStore::SetName(std::string_view playerId, std::string_view nam
     std::lock_guard lock(mutex_);
     updateName_.Reset().Bind(1, playerId).Bind(2, stored).Step();
     updateName_.Reset();
-    nameCache_[std::string(playerId)] = stored;
+    nameCache_.Put(std::string(playerId), stored);
     return stored;
+}
+
+std::size_t PlayerStore::CachedEntries() {
+    std::lock_guard lock(mutex_);
+    return sessionCache_.Size() + nameCache_.Size();
 }
 
 }  // namespace ta::services

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "services/server/Clock.h"
+#include "services/server/LruCache.h"
 #include "services/server/Sqlite.h"
 
 namespace ta::services {
@@ -28,14 +28,17 @@ struct NewSession {
 // Thread-safe.
 class PlayerStore {
 public:
-    // ":memory:" keeps everything in memory only.
-    explicit PlayerStore(const std::string& path);
+    // ":memory:" keeps everything in memory only. Each cache holds at most cacheEntries.
+    explicit PlayerStore(const std::string& path, std::size_t cacheEntries = kDefaultCacheEntries);
+    static constexpr std::size_t kDefaultCacheEntries = 10'000;
 
     NewSession CreateAnonymous(TimePoint now);
     std::optional<Player> FindBySessionToken(std::string_view token);
     std::optional<Player> Find(std::string_view playerId);
     // Stores the name in the service's form and answers that form. The name is checked already.
     std::string SetName(std::string_view playerId, std::string_view name);
+    // Entries in the session cache and the name cache together.
+    std::size_t CachedEntries();
 
 private:
     std::optional<Player> FindLocked(std::string_view playerId);
@@ -48,9 +51,10 @@ private:
     SqliteStatement findPlayer_;
     SqliteStatement updateName_;
     // Sessions are never revoked and every write goes through this store, so what was
-    // read once stays true: this spares the database two lookups on every request.
-    std::unordered_map<std::string, std::string> sessionCache_;  // token hash -> player id
-    std::unordered_map<std::string, std::string> nameCache_;     // player id -> name
+    // read once stays true: this spares the database two lookups on every request. The
+    // players seen least recently are forgotten first, so a flood of sign-ins costs no memory.
+    LruCache<std::string> sessionCache_;  // token hash -> player id
+    LruCache<std::string> nameCache_;     // player id -> name
 };
 
 }  // namespace ta::services

@@ -36,8 +36,10 @@ void Validate(const ServerConfig& config, const std::string& relayAddress) {
         throw ServerError("expiry times must be positive");
     if (config.lobbyDeleteAfter < config.lobbyExpiry)
         throw ServerError("lobbies cannot be deleted before they expire");
-    if (!(config.rateLimit.perSecond > 0) || !(config.rateLimit.burst >= 1))
-        throw ServerError("the rate limit must allow at least one request");
+    for (const RateLimit& limit : {config.rateLimit, config.signInLimit})
+        if (!(limit.perSecond > 0) || !(limit.burst >= 1))
+            throw ServerError("a rate limit must allow at least one request");
+    if (config.lobbiesPerPlayer < 2) throw ServerError("a player must be allowed at least two lobbies");
     if (config.maxBodyBytes == 0) throw ServerError("the body size limit must be positive");
 }
 
@@ -83,7 +85,8 @@ void Server::Start() {
     if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
     try {
         s.players.emplace(s.config.dbPath);
-        s.lobbies.emplace(LobbySettings{s.config.lobbyExpiry, s.config.lobbyDeleteAfter});
+        s.lobbies.emplace(
+            LobbySettings{s.config.lobbyExpiry, s.config.lobbyDeleteAfter, s.config.lobbiesPerPlayer});
         s.allocations.emplace(AllocationSettings{s.config.allocationBindTimeout});
         s.limiter.emplace(s.config.rateLimit);
         s.relay.emplace(*s.allocations, *s.clock, s.log,
@@ -93,7 +96,7 @@ void Server::Start() {
                                       .bindTimeout = s.config.allocationBindTimeout});
         s.relay->Start();
         s.api.emplace(*s.players, *s.lobbies, *s.allocations, *s.limiter, *s.clock, s.log,
-                      ApiSettings{s.relayAddress, s.relay->Port()});
+                      ApiSettings{s.relayAddress, s.relay->Port(), s.config.signInLimit});
         s.http.emplace(*s.api, s.log,
                        HttpSettings{.listenAddress = s.config.listenAddress,
                                     .port = s.config.httpPort,

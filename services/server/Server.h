@@ -24,6 +24,8 @@ struct ServerConfig {
     Duration lobbyDeleteAfter{60'000};
     Duration allocationBindTimeout{10'000};
     RateLimit rateLimit{};
+    RateLimit signInLimit{.perSecond = 100, .burst = 200};  // all sign-ins together
+    std::size_t lobbiesPerPlayer = 2;                        // at least 2
     std::size_t maxBodyBytes = 16 * 1024;
     std::size_t httpThreads = 0;  // 0: the HTTP library's default
     std::size_t relayMaxPeers = 1024;

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/core/PlayerPrefs.h"
 
@@ -61,6 +68,37 @@ TEST_F(PrefsDir, TwoWritersOfOneFileNeverTearIt) {
     EXPECT_NE(back.HasKey("a"), back.HasKey("b")) << "one writer's whole file, not a mix or a torn one";
     for (auto& entry : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename(), "prefs.json") << "no temporary left behind";
+}
+
+TEST_F(PrefsDir, OpeningRemovesTemporariesOfWritersThatAreGone) {
+    PlayerPrefsStore(file).SetInt("a", 1);
+    // Writers killed mid-save, as many times as it takes to catch one between its temporary and its rename.
+    for (int i = 0; i < 20; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            PlayerPrefsStore writer(file);
+            for (int n = 0;; ++n) writer.SetInt("a", n);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    // One left for certain by a process that is gone, one of a live process (it may be mid-save), and a
+    // file that only looks alike.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const auto stale = dir / ("prefs.json.tmp." + std::to_string(gone) + ".1");
+    const auto live = dir / ("prefs.json.tmp." + std::to_string(::getppid()) + ".1");
+    const auto other = dir / "prefs.json.tmp.notes";
+    for (const auto& p : {stale, live, other}) std::ofstream(p) << "{}";
+
+    PlayerPrefsStore reopened(file);
+    std::vector<std::string> left;
+    for (auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"prefs.json", live.filename(), other.filename()}));
+    EXPECT_GE(reopened.GetInt("a", -1), 0) << "the file itself is whole";
 }
 
 TEST(Prefs, InMemoryStoreWritesNothing) {

@@ -105,7 +105,12 @@ TEST_F(Lobbies, AnIdCannotReachAnotherEndpoint) {
     EXPECT_EQ(e.status(), 404) << e.what();
 }
 
-TEST_F(Lobbies, QueryHonoursTheCountAndLeavesPrivateLobbiesOut) {
+class ManyLobbies : public Lobbies {
+protected:
+    ManyLobbies() : Lobbies({"--lobbies-per-player", "4"}) {}
+};
+
+TEST_F(ManyLobbies, QueryHonoursTheCountAndLeavesPrivateLobbiesOut) {
     std::vector<std::string> ids;
     for (int i = 0; i < 3; ++i)
         ids.push_back(host.Await(host.lobby.CreateLobby("L" + std::to_string(i), 4)).id);

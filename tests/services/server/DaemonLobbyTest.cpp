@@ -17,7 +17,8 @@ std::string LobbyBody(const std::string& name, int maxPlayers, bool isPrivate = 
 
 class DaemonLobbies : public ::testing::Test {
 protected:
-    DaemonProcess daemon;
+    // One host makes all the lobbies here.
+    DaemonProcess daemon{{"--lobbies-per-player", "20"}};
     ApiClient api{"127.0.0.1", daemon.HttpPort()};
     SignInAnswer host = api.SignIn();
     SignInAnswer guest = api.SignIn();

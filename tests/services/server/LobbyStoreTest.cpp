@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(Lobbies, ExpireWithoutHeartbeatsAndAreDeletedLater) {
-    const LobbyRecord lobby = store.Create("host", "A", 4, false, t0);
+    const LobbyRecord lobby = *store.Create("host", "A", 4, false, t0);
     LobbyRecord read;
     EXPECT_EQ(Listed(t0 + seconds(29)), std::vector<std::string>{"A"});
     EXPECT_TRUE(Listed(t0 + seconds(30)).empty());
@@ -39,7 +39,7 @@ TEST_F(Lobbies, ExpireWithoutHeartbeatsAndAreDeletedLater) {
 }
 
 TEST_F(Lobbies, SweepRemovesLobbiesNobodyAsksFor) {
-    for (int i = 0; i < 5; ++i) store.Create("host", "L" + std::to_string(i), 4, false, t0);
+    for (int i = 0; i < 5; ++i) store.Create("host" + std::to_string(i), "L", 4, false, t0);
     store.Query(10, t0 + seconds(61));
     EXPECT_EQ(store.Size(), 0u);
 }
@@ -53,7 +53,7 @@ TEST_F(Lobbies, QueryShowsPublicOnesNewestFirstFullOnesToo) {
 }
 
 TEST_F(Lobbies, JoinRespectsCapacityAndIsIdempotent) {
-    const LobbyRecord lobby = store.Create("host", "A", 2, false, t0);
+    const LobbyRecord lobby = *store.Create("host", "A", 2, false, t0);
     LobbyRecord read;
     EXPECT_EQ(store.Join(lobby.id, "p1", t0, read), LobbyStatus::Ok);
     EXPECT_EQ(read.players, (std::vector<std::string>{"host", "p1"}));
@@ -64,7 +64,7 @@ TEST_F(Lobbies, JoinRespectsCapacityAndIsIdempotent) {
 }
 
 TEST_F(Lobbies, OnlyTheHostOrThePlayerItselfMayRemove) {
-    const LobbyRecord lobby = store.Create("host", "A", 4, false, t0);
+    const LobbyRecord lobby = *store.Create("host", "A", 4, false, t0);
     LobbyRecord read;
     store.Join(lobby.id, "p1", t0, read);
     store.Join(lobby.id, "p2", t0, read);
@@ -77,7 +77,7 @@ TEST_F(Lobbies, OnlyTheHostOrThePlayerItselfMayRemove) {
 }
 
 TEST_F(Lobbies, TheHostLeavingEndsTheLobby) {
-    const LobbyRecord lobby = store.Create("host", "A", 4, false, t0);
+    const LobbyRecord lobby = *store.Create("host", "A", 4, false, t0);
     LobbyRecord read;
     store.Join(lobby.id, "p1", t0, read);
     EXPECT_EQ(store.RemovePlayer(lobby.id, "host", "host", t0), LobbyStatus::Ok);
@@ -86,12 +86,26 @@ TEST_F(Lobbies, TheHostLeavingEndsTheLobby) {
 }
 
 TEST_F(Lobbies, OnlyTheHostBeatsAndDeletes) {
-    const LobbyRecord lobby = store.Create("host", "A", 4, false, t0);
+    const LobbyRecord lobby = *store.Create("host", "A", 4, false, t0);
     EXPECT_EQ(store.Heartbeat(lobby.id, "p1", t0), LobbyStatus::Forbidden);
     EXPECT_EQ(store.Delete(lobby.id, "p1", t0), LobbyStatus::Forbidden);
     EXPECT_EQ(store.Delete(lobby.id, "host", t0), LobbyStatus::Ok);
     EXPECT_EQ(store.Delete(lobby.id, "host", t0), LobbyStatus::NotFound);
     EXPECT_TRUE(Listed(t0).empty());
+}
+
+TEST_F(Lobbies, AHostHasAtMostTwoLiveLobbies) {
+    const LobbyRecord first = *store.Create("host", "A", 4, false, t0);
+    const LobbyRecord second = *store.Create("host", "B", 4, true, t0);
+    EXPECT_FALSE(store.Create("host", "C", 4, false, t0)) << "a third while two live";
+    EXPECT_TRUE(store.Create("other", "D", 4, false, t0)) << "the cap is per host";
+    // A deleted one frees its place, and so does one that is gone without a heartbeat.
+    EXPECT_EQ(store.Delete(first.id, "host", t0), LobbyStatus::Ok);
+    EXPECT_TRUE(store.Create("host", "E", 4, false, t0 + seconds(1)));
+    EXPECT_FALSE(store.Create("host", "F", 4, false, t0 + seconds(1)));
+    EXPECT_EQ(store.Heartbeat(second.id, "host", t0 + seconds(30)), LobbyStatus::Ok);
+    EXPECT_TRUE(store.Create("host", "G", 4, false, t0 + seconds(61))) << "E is gone, B still lives";
+    EXPECT_FALSE(store.Create("host", "H", 4, false, t0 + seconds(61)));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(JoinCode, TypedCodesMatchWithoutRegardToCase) {
     for (const auto& [typed, expected] : cases) EXPECT_EQ(NormaliseJoinCode(typed), expected) << typed;
 }
 
-TEST(PlayerName, RefusesEmptyLongControlAndWhiteSpaceNames) {
+TEST(PlayerName, RefusesEmptyLongControlFormatAndWhiteSpaceNames) {
     struct Case {
         std::string name;
         const char* refusal;  // a part of the message, or nullptr when accepted
@@ -56,6 +56,15 @@ TEST(PlayerName, RefusesEmptyLongControlAndWhiteSpaceNames) {
         {std::string("Tank\0One", 8), "control"},
         {"Tank\x7F", "control"},
         {"Tank\xC2\x85", "control"},  // NEL
+        {"Tank\xE2\x80\xA8One", "control"},  // line separator (Zl)
+        {"Tank\xE2\x80\xA9One", "control"},  // paragraph separator (Zp)
+        {"Ta\xE2\x80\x8Bnk", "format"},       // zero-width space
+        {"Tank\xE2\x80\xAEknaT", "format"},   // right-to-left override
+        {"Tank\xEF\xBB\xBF", "format"},       // byte order mark
+        {"Tank\xC2\xAD", "format"},            // soft hyphen
+        {"Tank\xF3\xA0\x80\x81", "format"},  // language tag
+        {"Tank\xE2\x80\x8A", "white space"},  // hair space: white space, not a format character
+        {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", nullptr},  // Arabic letters
         {"Tank\xFF", "UTF-8"},
         {"Tank\xC3", "UTF-8"},
         {"\xC0\xAF", "UTF-8"},  // overlong
@@ -71,6 +80,8 @@ TEST(PlayerName, RefusesEmptyLongControlAndWhiteSpaceNames) {
         }
     }
     EXPECT_FALSE(CheckLobbyName("Friday night"));
+    EXPECT_TRUE(CheckLobbyName("Friday\xE2\x80\xA8night")) << "a line separator is no space in a lobby name";
+    EXPECT_TRUE(CheckLobbyName("Friday\xE2\x80\xAEnight"));
     EXPECT_TRUE(CheckLobbyName(""));
     EXPECT_TRUE(CheckLobbyName(std::string(101, 'x')));
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace ta::services {
 namespace {
@@ -74,6 +75,21 @@ TEST(PlayerStore, EachSignInIsANewPlayerWithADefaultName) {
     EXPECT_EQ(store.Find(a.player.id)->name, a.player.name);
     EXPECT_EQ(store.FindBySessionToken(b.token)->id, b.player.id);
     EXPECT_FALSE(store.Find("nobody"));
+}
+
+TEST(PlayerStore, CachesStayBoundedAndForgottenPlayersAreReadBack) {
+    PlayerStore store(":memory:", 3);
+    std::vector<NewSession> sessions;
+    for (int i = 0; i < 20; ++i) sessions.push_back(store.CreateAnonymous(t0));
+    EXPECT_LE(store.CachedEntries(), 6u);
+    store.SetName(sessions[0].player.id, "First");
+    for (const NewSession& s : sessions) {
+        const auto player = store.FindBySessionToken(s.token);
+        ASSERT_TRUE(player) << "a player the cache forgot is still signed in";
+        EXPECT_EQ(player->id, s.player.id);
+    }
+    EXPECT_EQ(store.Find(sessions[0].player.id)->name.rfind("First#", 0), 0u);
+    EXPECT_LE(store.CachedEntries(), 6u);
 }
 
 }  // namespace
