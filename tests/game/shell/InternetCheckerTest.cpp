@@ -191,7 +191,7 @@ TEST_F(Watchdog, AProbeEndingBeforeTheNewMenuHandsOverTouchesNoPanel) {
     Boot();
     GoToGame();
     app().RegisterScene("Menu", [](App& app) {
-        BuildMenuScene(app);
+        BuildPlaceholderScene(app, "Menu");
         app.FindObjectOfType<NoInternetHandover>(true)->SetEnabled(false);
     });
     server.Hold();

@@ -9,6 +9,7 @@
 
 #include "engine/core/App.h"
 #include "game/GameSettings.h"
+#include "game/scenes/PlaceholderScene.h"
 #include "game/scenes/Scenes.h"
 #include "tests/support/RawSocket.h"
 #include "tests/support/TestApp.h"
@@ -34,6 +35,9 @@ struct Game {
         settings.probeEndpoint = probeEndpoint;
         settings.probeTimeoutSeconds = probeTimeoutSeconds;
         RegisterScenes(*app);
+        // The shell on its own: stand-ins for the menu and the match, which need the online services.
+        for (const char* scene : {"Menu", "Game"})
+            app->RegisterScene(scene, [name = std::string(scene)](ta::App& a) { BuildPlaceholderScene(a, name); });
         app->LoadSceneNow("Boot");
     }
     ta::App& operator*() { return *app; }

@@ -1,0 +1,5 @@
+#pragma once
+
+// Shows or hides the global canvas's loading panel; nothing when there is no canvas.
+void ShowLoadingScreen(bool show);
+bool LoadingScreenShown();

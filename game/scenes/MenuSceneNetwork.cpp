@@ -1,0 +1,24 @@
+#include <memory>
+
+#include "engine/core/App.h"
+#include "game/Scripts/UI/MainMenu/RelayManager.h"
+#include "game/scenes/MenuScene.h"
+#include "net/manager/NetworkManager.h"
+#include "net/manager/NetworkTransport.h"
+#include "net/relay/RelayTransport.h"
+
+namespace {
+constexpr const char* kNetworkManager = "NetworkManager";
+}  // namespace
+
+ta::GameObject& EnsureNetworkManager(ta::App& app) {
+    for (ta::GameObject* root : app.persistentScene().rootObjects())
+        if (root->alive() && root->name == kNetworkManager && root->GetComponent<RelayManager>()) return *root;
+    ta::GameObject& go = app.CreateGameObject(kNetworkManager);
+    ta::DontDestroyOnLoad(go);
+    go.AddComponent<ta::net::TransportComponent>(std::make_unique<ta::net::RelayTransport>());
+    go.AddComponent<ta::net::NetworkManager>();
+    // After the manager: its subscription needs the manager awake.
+    go.AddComponent<RelayManager>();
+    return go;
+}

@@ -1,0 +1,164 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/App.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "game/GameSettings.h"
+#include "game/Scripts/UI/MainMenu/MenuUI.h"
+#include "game/Scripts/UI/MainMenu/LoadingScreen.h"
+#include "game/Scripts/UI/MainMenu/RelayManager.h"
+#include "game/scenes/MenuScene.h"
+#include "game/scenes/Scenes.h"
+#include "net/manager/NetworkManager.h"
+#include "net/manager/NetworkTransport.h"
+#include "net/relay/RelayTransport.h"
+#include "services/client/AuthenticationService.h"
+#include "services/client/LobbyService.h"
+#include "services/client/OnlineServices.h"
+#include "services/server/Server.h"
+#include "tests/services/client/SdkTestSupport.h"
+#include "tests/support/RawSocket.h"
+#include "tests/support/TestApp.h"
+
+namespace menu_test {
+
+// The real daemon in this process on free ports of 127.0.0.1, its store in memory, its log kept.
+class Daemon {
+public:
+    Daemon() : server_(Config(), nullptr, [this](ta::services::LogLevel, std::string_view text) {
+          std::lock_guard lock(mutex_);
+          log_.emplace_back(text);
+      }) {
+        server_.Start();
+    }
+    std::string address() const { return ta::services::test::LocalAddress(server_.HttpPort()); }
+    void Stop() { server_.Stop(); }
+    int Count(std::string_view part) const {
+        std::lock_guard lock(mutex_);
+        int n = 0;
+        for (const auto& line : log_) n += line.find(part) != std::string::npos;
+        return n;
+    }
+
+private:
+    static ta::services::ServerConfig Config() {
+        ta::services::ServerConfig c;
+        c.httpPort = 0;
+        c.relayPort = 0;
+        c.dbPath = ":memory:";
+        return c;
+    }
+    mutable std::mutex mutex_;
+    std::vector<std::string> log_;
+    ta::services::Server server_;
+};
+
+// One game on the virtual clock, booted into the real scenes against a daemon, with a session file of
+// its own (so each is its own player) and a connectivity probe that never answers.
+struct Player {
+    ta::test::RawSocket silentProbe{true};
+    ta::services::test::TempDir dir;
+    std::unique_ptr<ta::App> app;
+    std::shared_ptr<ta::CaptureSink> log;
+
+    Player(const std::string& address, const std::string& name) {
+        app = ta::test::MakeApp(name);
+        log = ta::test::Capture(*app);
+        auto& settings = app->Get<GameSettings>();
+        settings.servicesAddress = address;
+        settings.probeEndpoint = silentProbe.Url();
+        app->Get<ta::services::OnlineServices>().Configure({.address = address, .sessionFile = dir / "session.json"});
+        RegisterScenes(*app);
+        app->LoadSceneNow("Boot");
+    }
+    ta::App& operator*() { return *app; }
+
+    // Frames of no length until done() holds: for answers of the real daemon.
+    bool Poll(const std::function<bool()>& done, double seconds = 10) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            app->Step(0);
+        }
+        return true;
+    }
+    // Virtual time in frames of dt, with what the daemon answers meanwhile.
+    void Advance(double seconds, double dt = 0.1) {
+        for (double t = 0; t + 1e-9 < seconds; t += dt) {
+            app->Step(dt);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    template <class F>
+    decltype(auto) Within(F&& fn) const {
+        ta::App::Scope scope(*app);
+        return fn();
+    }
+
+    RelayManager* rm() const { return Within([] { return RelayManager::Instance(); }); }
+    // Signed in, the start routine through.
+    bool Ready() {
+        return Poll([&] { return rm() && auth().IsSignedIn() && log->Contains(ta::LogLevel::Info, "Signed in as: "); });
+    }
+    ta::services::AuthenticationService& auth() const { return app->Get<ta::services::AuthenticationService>(); }
+    ta::net::NetworkManager& nm() const { return *app->Find("NetworkManager")->GetComponent<ta::net::NetworkManager>(); }
+    ta::net::RelayTransport& relay() const {
+        return *app->Find("NetworkManager")->GetComponent<ta::net::TransportComponent>()->As<ta::net::RelayTransport>();
+    }
+    bool LoadingShown() { return Within([] { return LoadingScreenShown(); }); }
+    int Count(ta::LogLevel level, std::string_view part) const { return log->Count(level, part); }
+    // The log's text of the first entry at that level that contains the part.
+    std::string Line(ta::LogLevel level, std::string_view part) const {
+        for (const auto& e : log->Entries())
+            if (e.level == level && e.text.find(part) != std::string::npos) return e.text;
+        return {};
+    }
+};
+
+// Frames of no length on every game until done() holds.
+inline bool PollAll(std::initializer_list<Player*> players, const std::function<bool()>& done, double seconds = 10) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        for (Player* p : players) p->app->Step(1.0 / 60);
+    }
+    return true;
+}
+
+// The parts of a main menu that the matchmaking layer reaches (name field, player-count field, server
+// list with its row template), linked to the player's RelayManager.
+inline MenuUI& LinkMenuFields(Player& p) {
+    return p.Within([&]() -> MenuUI& {
+        ta::App& app = *p.app;
+        ta::Canvas& canvas = ta::ui::CreateCanvas(app, "MenuFields");
+        MenuUI* menu = nullptr;
+        app.Build([&] {
+            ta::Transform& t = canvas.transform();
+            menu = &canvas.gameObject().AddComponent<MenuUI>();
+            menu->username = &ta::ui::CreateInputField(t, "Username", "name", ta::RectDef::At({0.5f, 1}, {0, -20}, {400, 60}));
+            menu->maxPlayersIF = &ta::ui::CreateInputField(t, "MaxPlayers", "2", ta::RectDef::At({0.5f, 1}, {0, -100}, {400, 60}));
+            ta::GameObject& content = app.CreateGameObject("Content", &t);
+            content.AddComponent<ta::RectTransform>(ta::RectDef::Fill(200));
+            content.AddComponent<ta::VerticalLayoutGroup>();
+            menu->serverListContent = &content;
+            menu->serverInstanceBtn = &ServerRowTemplate(app);
+        });
+        RelayManager::Instance()->menuUI = menu;
+        return *menu;
+    });
+}
+
+}  // namespace menu_test
