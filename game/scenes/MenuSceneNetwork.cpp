@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "engine/core/App.h"
+#include "game/Scripts/MatchProtocol.h"
 #include "game/Scripts/UI/MainMenu/RelayManager.h"
 #include "game/scenes/MenuScene.h"
 #include "net/manager/NetworkManager.h"
@@ -9,6 +10,8 @@
 
 namespace {
 constexpr const char* kNetworkManager = "NetworkManager";
+// Each client's first tank, spawned by the framework when it connects.
+constexpr const char* kTankTemplate = "Tank";
 }  // namespace
 
 ta::GameObject& EnsureNetworkManager(ta::App& app) {
@@ -17,7 +20,9 @@ ta::GameObject& EnsureNetworkManager(ta::App& app) {
     ta::GameObject& go = app.CreateGameObject(kNetworkManager);
     ta::DontDestroyOnLoad(go);
     go.AddComponent<ta::net::TransportComponent>(std::make_unique<ta::net::RelayTransport>());
-    go.AddComponent<ta::net::NetworkManager>();
+    auto& manager = go.AddComponent<ta::net::NetworkManager>();
+    match::DeclareMatchClasses(manager);
+    manager.playerPrefab = app.FindPrefab(kTankTemplate);
     // After the manager: its subscription needs the manager awake.
     go.AddComponent<RelayManager>();
     return go;
