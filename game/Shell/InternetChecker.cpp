@@ -35,7 +35,9 @@ ta::Routine InternetChecker::CheckInternetConnection() {
     auto request = ta::WebRequest::Get(probeEndpoint);
     request->timeoutSeconds = probeTimeoutSeconds;
     (void)request->Send();
-    co_await ta::WaitUntil([request] { return request->isDone(); });
+    // A named awaiter: gcc 12 destroys a lambda temporary inside a co_await expression twice.
+    ta::WaitUntil done([request] { return request->isDone(); });
+    co_await done;
 
     if (!request->error().empty()) {
         ShowPanel(true);

@@ -15,6 +15,7 @@
 #include "game/Shell/LoadMenu.h"
 #include "game/Shell/LoadingPanel.h"
 #include "game/Shell/SFXManager.h"
+#include "game/scenes/AdsSceneData.h"
 #include "game/scenes/Scenes.h"
 
 namespace {
@@ -75,4 +76,5 @@ void BuildBootScene(ta::App& app) {
     AddOverlayCanvas(app);
     AddWatchdog(app);
     AddSoundPlayer(app);
+    AddPersistentAds(app);
 }

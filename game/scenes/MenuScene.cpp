@@ -1,3 +1,4 @@
+#include "game/scenes/AdsSceneData.h"
 #include "game/scenes/MenuScene.h"
 #include "game/scenes/PlaceholderScene.h"
 #include "game/scenes/Scenes.h"
@@ -6,4 +7,5 @@
 void BuildMenuScene(ta::App& app) {
     EnsureNetworkManager(app);
     BuildPlaceholderScene(app, "Menu");
+    AddMenuAds(app);
 }
