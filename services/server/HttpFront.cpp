@@ -1,14 +1,11 @@
 #include "services/server/HttpFront.h"
 
-#include <sys/socket.h>
-
-#include <atomic>
+#include <optional>
 #include <regex>
-#include <stdexcept>
-#include <thread>
 #include <vector>
 
-#include "services/server/BoundedHttpServer.h"
+#include "services/server/EventHttpServer.h"
+#include "services/server/HttpRequestProcessor.h"
 
 namespace ta::services {
 namespace {
@@ -38,9 +35,6 @@ std::string MessageOf(int status, std::size_t maxBody) {
             return "no such endpoint";
         case 413:
             return "request body is larger than " + std::to_string(maxBody) + " bytes";
-        case 431:
-            return "request line and headers are larger than " +
-                   std::to_string(BoundedHttpServer::kMaxHeadBytes) + " bytes";
         default:
             return "HTTP status " + std::to_string(status);
     }
@@ -60,10 +54,8 @@ struct HttpFront::Impl {
     Api& api;
     const Logger& log;
     HttpSettings settings;
-    BoundedHttpServer server;
-    std::thread thread;
-    std::atomic<bool> finished{false};
-    std::uint16_t port = 0;
+    HttpRequestProcessor server;
+    std::optional<EventHttpServer> front;
 
     struct RouteEntry {
         std::string method;
@@ -99,23 +91,17 @@ struct HttpFront::Impl {
             server.Delete(pattern, handler);
     }
 
-    // The library checks the body limit against Content-Length only: it would read chunks
-    // of any total, and inflate a compressed body past the limit. Such bodies are refused
-    // before anything of them is read, and the connection is closed after the answer:
-    // the unread rest would otherwise be taken for the next request.
-    static bool RefuseUnsizedBody(const httplib::Request& req, httplib::Response& res) {
+    // The front frames a body by its Content-Length only (a chunked one is refused before it is
+    // read); a compressed body would be inflated past the limit, so it is refused, and the
+    // connection closed after the answer.
+    static bool RefuseCompressedBody(const httplib::Request& req, httplib::Response& res) {
         const std::string encoding = req.get_header_value("Content-Encoding");
-        if (req.has_header("Transfer-Encoding")) {
-            Write(res, ErrorResponse(411, "length_required", "a request body needs a Content-Length"));
-        } else if (!encoding.empty() && encoding != "identity") {
-            Write(res, ErrorResponse(415, "unsupported_encoding",
-                                     "request bodies are not accepted compressed (Content-Encoding: " +
-                                         encoding + ")"));
-        } else {
-            return false;
-        }
+        if (encoding.empty() || encoding == "identity") return false;
+        Write(res, ErrorResponse(415, "unsupported_encoding",
+                                 "request bodies are not accepted compressed (Content-Encoding: " + encoding +
+                                     ")"));
         res.set_header("Connection", "close");
-        BoundedHttpServer::CloseConnectionAfterThisRequest();
+        HttpRequestProcessor::CloseConnectionAfterThisRequest();
         return true;
     }
 
@@ -155,7 +141,7 @@ struct HttpFront::Impl {
         Route("DELETE", "/v1/lobbies/([^/]+)", R::DeleteLobby);
 
         server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-            if (RefuseUnsizedBody(req, res)) return httplib::Server::HandlerResponse::Handled;
+            if (RefuseCompressedBody(req, res)) return httplib::Server::HandlerResponse::Handled;
             return ServeBodyless(req, res);
         });
 
@@ -164,8 +150,6 @@ struct HttpFront::Impl {
         server.set_error_handler(
             httplib::Server::HandlerWithResponse([this](const httplib::Request&, httplib::Response& res) {
                 if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-                // The library takes a head that the server cut short for a malformed one.
-                if (res.status == 400 && BoundedHttpServer::RequestOverBound()) res.status = 431;
                 Write(res, ErrorResponse(res.status, std::string(KindOf(res.status)),
                                          MessageOf(res.status, settings.maxBodyBytes)));
                 return httplib::Server::HandlerResponse::Handled;
@@ -181,22 +165,7 @@ struct HttpFront::Impl {
                           " for " + req.remote_addr);
             });
         }
-        // Without it each answer waits on delayed ACKs: ~40 ms per request on loopback.
-        server.set_tcp_nodelay(true);
-        // The library's default adds SO_REUSEPORT, which lets a second daemon bind the
-        // same port and silently share the requests; a daemon that finds its port
-        // taken must fail instead. SO_REUSEADDR alone still allows a quick restart.
-        server.set_socket_options([](socket_t sock) {
-            int yes = 1;
-            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        });
-        // Stopping waits for idle keep-alive connections to time out; keep that short.
-        server.set_keep_alive_timeout(1);
         server.set_payload_max_length(settings.maxBodyBytes);
-        if (settings.threads > 0) {
-            const std::size_t threads = settings.threads;
-            server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-        }
     }
 };
 
@@ -210,40 +179,34 @@ HttpFront::~HttpFront() {
 }
 
 void HttpFront::Start() {
-    if (impl_->thread.joinable()) return;
-    const auto& s = impl_->settings;
-    int port = s.port;
-    if (port == 0) {
-        port = impl_->server.bind_to_any_port(s.listenAddress);
-    } else if (!impl_->server.bind_to_port(s.listenAddress, port)) {
-        port = -1;
-    }
-    if (port <= 0)
-        throw std::runtime_error("cannot listen for HTTP on " + s.listenAddress + ":" +
-                                 std::to_string(s.port));
-    impl_->port = static_cast<std::uint16_t>(port);
-    impl_->finished = false;
-    impl_->thread = std::thread([this] {
-        impl_->server.listen_after_bind();
-        impl_->finished = true;
-    });
-    // This version of the library has no wait_until_ready().
-    while (!impl_->server.is_running() && !impl_->finished)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!impl_->server.is_running()) {
-        impl_->thread.join();
-        throw std::runtime_error("the HTTP server stopped at once");
+    if (impl_->front) return;
+    const HttpSettings& s = impl_->settings;
+    impl_->front.emplace(
+        EventHttpSettings{.listenAddress = s.listenAddress,
+                          .port = s.port,
+                          .limits = {.maxBodyBytes = s.maxBodyBytes},
+                          .workers = s.threads,
+                          .maxConnections = s.maxConnections,
+                          .maxConnectionsPerAddress = s.maxConnectionsPerAddress,
+                          .requestTimeout = s.requestTimeout,
+                          .keepAliveTimeout = s.keepAliveTimeout},
+        [this](std::string_view request, const std::string& address, bool last) {
+            return impl_->server.Process(request, address, last);
+        });
+    try {
+        impl_->front->Start();
+    } catch (...) {
+        impl_->front.reset();
+        throw;
     }
 }
 
 void HttpFront::Stop() {
-    if (!impl_->thread.joinable()) return;
-    impl_->server.stop();
-    impl_->thread.join();
+    impl_->front.reset();
 }
 
 std::uint16_t HttpFront::Port() const {
-    return impl_->port;
+    return impl_->front ? impl_->front->Port() : 0;
 }
 
 }  // namespace ta::services

@@ -63,6 +63,14 @@ const std::map<std::string, Setter>& Setters() {
          [](ServerConfig& c, auto& n, auto& v) { c.maxBodyBytes = Whole<std::size_t>(n, v, 1, 64 << 20); }},
         {"--http-threads",
          [](ServerConfig& c, auto& n, auto& v) { c.httpThreads = Whole<std::size_t>(n, v, 1, 1024); }},
+        {"--http-connections",
+         [](ServerConfig& c, auto& n, auto& v) { c.httpMaxConnections = Whole<std::size_t>(n, v, 1, 1'000'000); }},
+        {"--http-connections-per-address",
+         [](ServerConfig& c, auto& n, auto& v) {
+             c.httpConnectionsPerAddress = Whole<std::size_t>(n, v, 1, 1'000'000);
+         }},
+        {"--request-timeout", [](ServerConfig& c, auto& n, auto& v) { c.requestTimeout = Seconds(n, v); }},
+        {"--keep-alive-timeout", [](ServerConfig& c, auto& n, auto& v) { c.keepAliveTimeout = Seconds(n, v); }},
         {"--relay-peers",
          [](ServerConfig& c, auto& n, auto& v) { c.relayMaxPeers = Whole<std::size_t>(n, v, 1, 4095); }},
     };
@@ -129,7 +137,14 @@ allocations with join codes, a UDP relay and lobbies, behind one JSON REST API.
   --lobbies-per-player COUNT
                            lobbies one player may host at once, 2 or more (2)
   --max-body BYTES         largest request body (16384)
-  --http-threads COUNT     HTTP worker threads (default: the library's)
+  --http-threads COUNT     HTTP worker threads (default: one per core, at least 4)
+  --http-connections COUNT most HTTP connections at once (2048)
+  --http-connections-per-address COUNT
+                           most HTTP connections from one address (64)
+  --request-timeout SECONDS
+                           time for a request's head and body to arrive whole (10)
+  --keep-alive-timeout SECONDS
+                           an idle HTTP connection is closed after this (5)
   --relay-peers COUNT      most relay connections at once (1024)
   --verbose                log every request
   --help                   show this text

@@ -101,7 +101,11 @@ void Server::Start() {
                        HttpSettings{.listenAddress = s.config.listenAddress,
                                     .port = s.config.httpPort,
                                     .maxBodyBytes = s.config.maxBodyBytes,
-                                    .threads = s.config.httpThreads});
+                                    .threads = s.config.httpThreads,
+                                    .maxConnections = s.config.httpMaxConnections,
+                                    .maxConnectionsPerAddress = s.config.httpConnectionsPerAddress,
+                                    .requestTimeout = s.config.requestTimeout,
+                                    .keepAliveTimeout = s.config.keepAliveTimeout});
         s.http->Start();
     } catch (const std::exception& e) {
         Stop();

@@ -27,7 +27,11 @@ struct ServerConfig {
     RateLimit signInLimit{.perSecond = 100, .burst = 200};  // all sign-ins together
     std::size_t lobbiesPerPlayer = 2;                        // at least 2
     std::size_t maxBodyBytes = 16 * 1024;
-    std::size_t httpThreads = 0;  // 0: the HTTP library's default
+    std::size_t httpThreads = 0;  // HTTP workers; 0: one per core, at least 4
+    std::size_t httpMaxConnections = 2048;
+    std::size_t httpConnectionsPerAddress = 64;
+    Duration requestTimeout{10'000};   // a request's head and body, whole
+    Duration keepAliveTimeout{5'000};  // an idle connection
     std::size_t relayMaxPeers = 1024;
     LogLevel logLevel = LogLevel::Info;
 };
