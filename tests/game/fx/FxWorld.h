@@ -86,7 +86,7 @@ struct Peer {
         return n;
     }
     template <class F>
-    auto Within(F&& fn) {
+    decltype(auto) Within(F&& fn) {
         App::Scope scope(*app);
         return fn();
     }
@@ -140,6 +140,21 @@ public:
         });
         Step(0.1);
         return all;
+    }
+
+    // Puts the tank of client i at (3 i, 0) on every peer, out of each other's way (the test tank has no
+    // transform replication).
+    void Spread() {
+        for (auto& p : peers_)
+            for (int id = 0; id <= options_.clients; ++id)
+                p.Tank(static_cast<std::uint64_t>(id))->transform().SetPosition({3.0f * static_cast<float>(id), 0, 0});
+        Step(0.1);
+    }
+    // A local pickup on one peer, as the match manager's client call makes it.
+    static GameObject& Place(Peer& p, const char* templateName, Vector3 at) {
+        return p.Within([&]() -> GameObject& {
+            return p.app->Instantiate(*p.app->FindPrefab(templateName), at, Quaternion::identity());
+        });
     }
 
 private:
