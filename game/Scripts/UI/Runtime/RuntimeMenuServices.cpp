@@ -1,13 +1,24 @@
 #include "game/Scripts/UI/Runtime/RuntimeMenuServices.h"
 
+#include "engine/core/GameObject.h"
+#include "game/Scripts/UI/MainMenu/RelayManager.h"
+#include "net/manager/NetworkManager.h"
+
 namespace runtime_menu {
 
 std::string CurrentJoinCode() {
-    return {};
+    const RelayManager* relay = RelayManager::Instance();
+    return relay != nullptr ? relay->joinCode : std::string();
 }
 
-void DeleteHostedLobby() {}
+void DeleteHostedLobby() {
+    // The one on the networking manager's object, which outlives the match scene.
+    ta::net::NetworkManager* nm = ta::net::NetworkManager::Singleton();
+    if (nm == nullptr) return;
+    if (auto* relay = nm->gameObject().GetComponent<RelayManager>()) relay->DeleteLobby();
+}
 
+// TODO(ads): the interstitial component's handshake once it lands; until then there is never an ad.
 bool ShowInterstitialIfReady() {
     return false;
 }
