@@ -22,6 +22,7 @@
 #include "net/objects/NetworkObject.h"
 #include "net/transport/LoopbackTransport.h"
 #include "net/wire/MessageCodec.h"
+#include "tests/game/fx/FxWorld.h"
 #include "tests/support/RawSocket.h"
 #include "tests/support/TestApp.h"
 
@@ -84,11 +85,8 @@ struct Peer {
         app->Get<GameSettings>().probeEndpoint = silentProbe.Url();
         RegisterScenes(*app);
         if (app->FindPrefab("Tank") == nullptr) {
-            // TODO: the match's tank template once it is registered by the game.
-            app->RegisterPrefab("Tank", [](ta::GameObject& go) {
-                go.AddComponent<ta::net::NetworkObject>();
-                go.AddComponent<FX>();
-            });
+            // The effects' test tank until the match registers its own template.
+            app->RegisterPrefab("Tank", fx_test::BuildTank);
         }
         app->RegisterScene("Game", [](ta::App& a) {
             BuildGameScene(a);

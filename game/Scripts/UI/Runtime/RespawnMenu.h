@@ -1,10 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-
-namespace ta {
-class Text;
-}
+#include "engine/ui/Text.h"  // the tank writes the texts
 
 // The death panel of "Game": shown by the local tank while it is destroyed, with the player's kills,
 // deaths and ratio and the respawn button. While it is shown the in-match menu's menu and scoreboard
