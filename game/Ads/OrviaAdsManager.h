@@ -59,6 +59,8 @@ public:
     bool SdkInitialized() const;
 
     class Agent;
+    // The SDK's listener for this manager.
+    const std::shared_ptr<Agent>& agent() const { return agent_; }
 
 private:
     ta::Routine OnStartAds(float time);
