@@ -1,6 +1,7 @@
 #include "game/Scripts/UI/Runtime/RuntimeMenuServices.h"
 
 #include "engine/core/GameObject.h"
+#include "game/Ads/InterstitialAd.h"
 #include "game/Scripts/UI/MainMenu/RelayManager.h"
 #include "net/manager/NetworkManager.h"
 
@@ -18,13 +19,14 @@ void DeleteHostedLobby() {
     if (auto* relay = nm->gameObject().GetComponent<RelayManager>()) relay->DeleteLobby();
 }
 
-// TODO(ads): the interstitial component's handshake once it lands; until then there is never an ad.
 bool ShowInterstitialIfReady() {
-    return false;
+    if (!InterstitialCanBeShown()) return false;
+    InterstitialAd::instance()->ShowInterstitialAd();
+    return true;
 }
 
 bool InterstitialClosed() {
-    return true;
+    return InterstitialAdClosed();
 }
 
 }  // namespace runtime_menu
