@@ -3,8 +3,6 @@
 #include <string>
 
 #include "game/Scripts/Player/FX.h"
-
-#if __has_include("game/Scripts/UI/Runtime/RespawnMenu.h")
 #include "game/Scripts/UI/Runtime/RespawnMenu.h"
 
 bool FX::DeathPanelLive() {
@@ -18,17 +16,8 @@ void FX::ShowDeathPanel(bool shown) {
 void FX::FillDeathPanel() {
     RespawnMenu* panel = RespawnMenu::Instance();
     if (!panel) return;
-    (*panel->kills).text = std::to_string(kills.Value());
-    (*panel->deaths).text = std::to_string(deaths.Value());
-    (*panel->kd).text = KdText(kills.Value(), deaths.Value());
+    if (panel->kills) panel->kills->text = std::to_string(kills.Value());
+    if (panel->deaths) panel->deaths->text = std::to_string(deaths.Value());
+    if (panel->kd) panel->kd->text = KdText(kills.Value(), deaths.Value());
     panel->gameObject().SetActive(true);
 }
-
-#else
-// The death panel comes with the in-match menu; until then there is none to show.
-bool FX::DeathPanelLive() {
-    return false;
-}
-void FX::ShowDeathPanel(bool) {}
-void FX::FillDeathPanel() {}
-#endif

@@ -107,6 +107,46 @@ TEST(FxSpawn, TheMenuPollKeepsPollingUntilThereIsAnInMatchMenu) {
         }
 }
 
+TEST(FxSpawn, WithTheDeathPanelTheOwnersPollHidesItAndStops) {
+    World w({.clients = 1, .runtimeMenu = true, .deathPanel = true});
+    ASSERT_TRUE(w.StartAll());
+    w.Step(0.3);
+    for (Peer* p : {&w.host(), &w.client(1)}) {
+        for (std::uint64_t id : {0u, 1u}) {
+            EXPECT_FALSE(p->Tank(id)->IsInvoking("RMenu"));
+            EXPECT_TRUE(p->Tank(id)->sfxm);
+        }
+        EXPECT_FALSE(p->app->Find("RespawnMenu")) << "hidden while the tank lives";
+    }
+}
+
+TEST(FxDeathPanel, TheOwnerFillsAndShowsItWhenTheThrownTurretLands) {
+    World w({.clients = 1, .runtimeMenu = true, .deathPanel = true});
+    ASSERT_TRUE(w.StartAll());
+    w.host().Within([&] {
+        w.host().Tank(1)->kills.SetValue(3);
+        w.host().Tank(1)->deaths.SetValue(2);
+    });
+    w.Step(0.1);
+    Peer& owner = w.client(1);
+    owner.Within([&] { owner.Tank(1)->Die(); });
+    GameObject* panel = nullptr;
+    for (Transform* t : owner.app->FindObjectsOfType<Transform>(true))
+        if (t->gameObject().name == "RespawnMenu") panel = &t->gameObject();
+    ASSERT_NE(panel, nullptr);
+    w.Step(0.9);
+    EXPECT_FALSE(panel->activeSelf()) << "not before the death animation ends";
+    w.Step(0.2);
+    ASSERT_TRUE(panel->activeSelf());
+    auto* menu = panel->GetComponent<RespawnMenu>();
+    EXPECT_EQ(menu->kills->text, "3");
+    EXPECT_EQ(menu->deaths->text, "2");
+    EXPECT_EQ(menu->kd->text, "1.50");
+    EXPECT_FALSE(w.host().app->Find("RespawnMenu")) << "only the owner's peer shows it";
+    EXPECT_FALSE(owner.Pm(1).isAlive.Value());
+    EXPECT_EQ(w.host().Tank(1)->gameObject().tag, "Barrier");
+}
+
 TEST(FxHealth, SmokeAndTintFollowTheHealthOnEveryPeer) {
     World w({.clients = 2});
     ASSERT_TRUE(w.StartAll());

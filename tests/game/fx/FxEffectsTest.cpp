@@ -12,7 +12,7 @@ using namespace fx_test;
 using namespace effect_templates;
 
 struct Effects : ::testing::Test {
-    World w{{.clients = 1, .runtimeMenu = true}};
+    World w{{.clients = 1, .runtimeMenu = true, .deathPanel = true}};
     void SetUp() override {
         ASSERT_TRUE(w.StartAll());
         w.Spread();
@@ -203,12 +203,12 @@ TEST_F(Effects, TheBlastLivesOneSecondOnEveryPeerWithOneExplosionSound) {
     for (auto& p : w.peers()) {
         EXPECT_EQ(p.Count("BlastParticle(Clone)"), 1) << p.app->config().name;
     }
-    // Sound where the tank's copy has taken the sound player: the others' copies; the owner's copy
-    // takes it once the death panel is there.
-    EXPECT_EQ(other().Count("SFX_2"), 1);
-    for (Transform* t : other().app->FindObjectsOfType<Transform>(true)) {
-        if (t->gameObject().name == "SFX_2") {
-            EXPECT_EQ(t->position(), at);
+    for (auto& p : w.peers()) {
+        EXPECT_EQ(p.Count("SFX_2"), 1);
+        for (Transform* t : p.app->FindObjectsOfType<Transform>(true)) {
+            if (t->gameObject().name == "SFX_2") {
+                EXPECT_EQ(t->position(), at);
+            }
         }
     }
     w.Step(0.9);

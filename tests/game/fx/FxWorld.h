@@ -14,9 +14,11 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/FollowCamera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Text.h"
 #include "game/Scripts/MatchProtocol.h"
 #include "game/Scripts/Player/FX.h"
 #include "game/Scripts/Player/PlayerMovements.h"
+#include "game/Scripts/UI/Runtime/RespawnMenu.h"
 #include "game/Scripts/UI/Runtime/RuntimeMenu.h"
 #include "game/Scripts/VisualFXHandler.h"
 #include "game/Shell/SFXManager.h"
@@ -95,6 +97,7 @@ struct Peer {
 struct WorldOptions {
     int clients = 1;
     bool runtimeMenu = false;  // an in-match menu in the scene, so that the tanks' poll finds it
+    bool deathPanel = false;   // the death panel with its three texts
 };
 
 // A host and its clients as Apps on one virtual clock over the loopback transport, each with the match's
@@ -189,7 +192,17 @@ private:
             a.CreateGameObject("SFXManager").AddComponent<SFXManager>(std::move(clips));
 
             // Not spawned: the tanks only look for an active one.
-            if (options_.runtimeMenu) a.CreateGameObject("RuntimeMenu").AddComponent<RuntimeMenu>();
+            if (options_.runtimeMenu) {
+                GameObject& go = a.CreateGameObject("RuntimeMenu");
+                go.AddComponent<RuntimeMenu>().codeText = &a.CreateGameObject("JoinCode", &go.transform()).AddComponent<Text>();
+            }
+            if (options_.deathPanel) {
+                GameObject& panel = a.CreateGameObject("RespawnMenu");
+                auto& menu = panel.AddComponent<RespawnMenu>();
+                menu.kills = &a.CreateGameObject("Kills", &panel.transform()).AddComponent<Text>();
+                menu.deaths = &a.CreateGameObject("Deaths", &panel.transform()).AddComponent<Text>();
+                menu.kd = &a.CreateGameObject("KD", &panel.transform()).AddComponent<Text>();
+            }
         });
         app.LoadSceneNow("Match");
         return p;
