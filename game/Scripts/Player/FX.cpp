@@ -1,6 +1,8 @@
 #include "game/Scripts/Player/FX.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "engine/core/App.h"
@@ -202,7 +204,10 @@ void FX::OnSendKill(std::uint64_t shooterId) {
 std::string FX::KdText(int killCount, int deathCount) {
     if (deathCount <= 0) return std::to_string(killCount);
     const float ratio = static_cast<float>(killCount) / static_cast<float>(deathCount);
+    // Two decimals with halves rounded away from zero (1 / 8 shows 0.13), not to the even neighbour.
+    const long long hundredths = std::llround(static_cast<double>(ratio) * 100);
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(ratio));
+    std::snprintf(text, sizeof text, "%s%lld.%02lld", hundredths < 0 ? "-" : "", std::llabs(hundredths) / 100,
+                  std::llabs(hundredths) % 100);
     return text;
 }

@@ -231,7 +231,7 @@ TEST(FxDeathPanel, TheRatioIsTheKillsAloneWithoutDeathsElseTwoDecimals) {
     struct Case {
         int kills, deaths;
         const char* text;
-    } cases[] = {{4, 0, "4"}, {0, 1, "0.00"}, {3, 2, "1.50"}, {1, 3, "0.33"}, {0, 0, "0"}, {2, 3, "0.67"}, {7, 1, "7.00"}};
+    } cases[] = {{4, 0, "4"}, {0, 1, "0.00"}, {3, 2, "1.50"}, {1, 3, "0.33"}, {0, 0, "0"}, {2, 3, "0.67"}, {7, 1, "7.00"}, {1, 8, "0.13"}, {25, 2, "12.50"}};
     for (const Case& c : cases) EXPECT_EQ(FX::KdText(c.kills, c.deaths), c.text) << c.kills << "/" << c.deaths;
 }
 
