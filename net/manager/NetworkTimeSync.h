@@ -7,7 +7,8 @@ namespace ta::net {
 // The network clock: the host's time since it started, which every client estimates from
 // round trips. Works on the peer's local clock in seconds (the App's real time), passed in.
 //
-// A client pings the host often at first and then once a second; of the last few answers it
+// A client pings the host often at first and then every few seconds (two steady clocks drift
+// apart by far less than a frame between answers, and an idle link stays cheap); of the last few answers it
 // trusts the one with the shortest round trip (least queued, so least asymmetric). Early
 // answers set the clock; later ones only slew it by a little, so it never jumps back a frame.
 class NetworkTimeSync {
@@ -15,7 +16,7 @@ public:
     static constexpr std::size_t kSamples = 8;
     static constexpr double kFastInterval = 0.25;
     static constexpr int kFastPings = 8;
-    static constexpr double kSlowInterval = 1.0;
+    static constexpr double kSlowInterval = 5.0;
     static constexpr double kMaxSlew = 0.002;  // seconds per answer
     static constexpr double kJump = 0.1;       // an error this large is corrected at once
 

@@ -20,6 +20,14 @@ enet_uint32 Millis(double seconds) {
     return static_cast<enet_uint32>(std::clamp(seconds, 0.001, 3600.0) * 1000.0);
 }
 
+// A connected peer pings after `keepAliveInterval` of silence; a reliable packet (a ping among
+// them) unacknowledged for the rest of the timeout ends the connection.
+void KeepAlive(ENetPeer* peer, const EnetConfig& config) {
+    const double interval = std::max(0.05, std::min(config.keepAliveInterval, config.timeout / 2));
+    enet_peer_ping_interval(peer, Millis(interval));
+    enet_peer_timeout(peer, 0, Millis(config.timeout - interval), Millis(config.timeout - interval));
+}
+
 bool Resolve(const EnetConfig& config, ENetAddress& address) {
     if (enet_address_set_host(&address, config.address.c_str()) != 0) {
         if (config.log)
@@ -138,10 +146,10 @@ void EnetTransport::Update(double) {
                     id = impl_->nextPeer++;
                     impl_->peers[id] = ev.peer;
                     impl_->ids[ev.peer] = id;
-                    enet_peer_timeout(ev.peer, 0, Millis(config_.timeout), Millis(config_.timeout));
                 } else {
                     state_ = TransportState::Connected;
                 }
+                KeepAlive(ev.peer, config_);
                 impl_->events.push_back(TransportEvent::Connected(id));
                 break;
             }

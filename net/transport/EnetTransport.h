@@ -15,6 +15,11 @@ struct EnetConfig {
     std::size_t maxClients = 32;
     // Seconds without an answer before a connection, or a connect attempt, is given up.
     double timeout = 5.0;
+    // A connection with nothing to say pings this often (at most every timeout / 2), and a
+    // reliable packet left unacknowledged for timeout less this interval ends it: a peer that
+    // dies is given up within `timeout` of its last packet, and an idle connection costs one
+    // ping and one acknowledgement per interval instead of ENet's default of two a second.
+    double keepAliveInterval = 1.5;
     // The longest Shutdown waits for peers to take what was queued and acknowledge the close.
     double shutdownTimeout = 1.0;
     std::size_t maxPacketBytes = 64 * 1024;

@@ -187,3 +187,28 @@ TEST(EnetTransport, RefusalsAreReported) {
 
 }  // namespace
 }  // namespace ta::net
+
+namespace ta::net {
+namespace {
+
+// A client that stops answering (its process hangs: no service, no goodbye) is given up by the
+// host within the timeout, although an idle link pings only every keep-alive interval.
+TEST(EnetTransport, ASilentPeerIsGivenUpWithinTheTimeout) {
+    Node host({.address = "127.0.0.1", .port = 0, .timeout = 1.0, .keepAliveInterval = 0.4});
+    ASSERT_TRUE(host.transport.StartServer());
+    Node client(ClientOf(host, 1.0));
+    ASSERT_TRUE(client.transport.StartClient());
+    ASSERT_TRUE(PumpUntil({&host, &client}, [&] { return client.transport.State() == TransportState::Connected; }));
+    ASSERT_TRUE(PumpUntil({&host}, [&] { return !host.log.Of(Type::Connected).empty(); }));
+    // Idle for a while: pings keep it up.
+    PumpUntil({&host, &client}, [] { return false; }, 1.5);
+    ASSERT_TRUE(host.log.Of(Type::Disconnected).empty()) << "an idle live peer is kept";
+    const auto silent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil({&host}, [&] { return !host.log.Of(Type::Disconnected).empty(); }, 3));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - silent).count();
+    EXPECT_EQ(host.log.Of(Type::Disconnected)[0].reason, DisconnectReason::Timeout);
+    EXPECT_LT(took, 1.0 + 0.3) << "the timeout and a little for ENet's service granularity";
+}
+
+}  // namespace
+}  // namespace ta::net
