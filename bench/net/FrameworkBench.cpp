@@ -102,7 +102,7 @@ Wire MeasureTransformSync(bool moving, double seconds) {
         }
         w.Step(kFrame, kFrame);
     }
-    const auto& sent = w.Traffic(w.host()).Sent(MessageKind::TransformUpdate);
+    const auto& sent = w.Traffic(w.host()).Sent(MessageKind::Snapshot);
     return {static_cast<double>(sent.bytes) / seconds, static_cast<double>(sent.packets) / seconds};
 }
 

@@ -69,7 +69,7 @@ void ClientProtocol::OnData(std::span<const std::uint8_t> bytes) {
         Strike(DecodeErrorName(e));
         return;
     }
-    if (const auto* t = std::get_if<TransformUpdate>(&m)) {
+    if (const auto* t = std::get_if<Snapshot>(&m)) {
         if (approved_) session_.Transforms().OnFromServer(*t);
         return;
     }

@@ -146,7 +146,7 @@ void HostProtocol::Handle(PeerId peer, Peer& p, const Message& m) {
         OnVariable(sender, *u);
     } else if (const auto* c = std::get_if<RemoteCall>(&m)) {
         OnCall(sender, *c);
-    } else if (const auto* t = std::get_if<TransformUpdate>(&m)) {
+    } else if (const auto* t = std::get_if<Snapshot>(&m)) {
         session_.Transforms().OnFromClient(sender, *t);
     } else if (const auto* ping = std::get_if<TimeSyncPing>(&m)) {
         session_.SendToPeer(peer, TimeSyncPong{ping->clientTime, session_.NetworkTime()}, Channel::UnreliableSequenced);

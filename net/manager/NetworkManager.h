@@ -34,8 +34,11 @@ public:
     const Prefab* playerPrefab = nullptr;
     // The templates that may be spawned; the player template counts without being listed.
     std::vector<const Prefab*> networkPrefabs;
-    // Transform samples per second.
-    std::uint32_t tickRate = 30;
+    // Transform snapshots per second. 20: with three ticks of interpolation delay (150 ms) a
+    // remote tank bridges two lost snapshots in a row and stays on its owner's path, and eight
+    // moving tanks cost a client under 2 KB/s with headers (30 would spend half of that again on
+    // UDP and ENet headers alone).
+    std::uint32_t tickRate = 20;
     NetworkLogLevel logLevel = NetworkLogLevel::Normal;
     // Empty: the first NetworkTransport component on this object.
     NetworkTransport* networkTransport = nullptr;

@@ -57,7 +57,6 @@ bool NetworkSession::Start(SessionMode mode) {
     mode_ = mode;
     ++generation_;
     localClientId_ = kServerClientId;
-    tickAccumulator_ = 0;
     undeclaredWarned_.clear();
     if (manager_.dontDestroy && manager_.transform().parent() == nullptr) app.DontDestroyOnLoad(manager_.gameObject());
     if (mode == SessionMode::Client) {
@@ -155,12 +154,7 @@ void NetworkSession::Receive() {
 
 void NetworkSession::Send() {
     if (transport_ == nullptr || shuttingDown_) return;
-    const double interval = TickInterval();
-    tickAccumulator_ += GetApp().time.frameDeltaTime;
-    if (tickAccumulator_ + 1e-9 >= interval) {
-        tickAccumulator_ = std::max(0.0, std::fmod(tickAccumulator_ + 1e-9, interval) - 1e-9);
-        if (IsConnectedClient() || IsServer()) transforms_.SendOwned(NetworkTime());
-    }
+    transforms_.Tick(NetworkTime());
     if (mode_ == SessionMode::Client && client_.Approved() && time_.PingDue(LocalClock()))
         SendToServer(TimeSyncPing{LocalClock()}, Channel::UnreliableSequenced);
     if (transport_ != nullptr) transport_->Flush();

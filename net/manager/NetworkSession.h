@@ -149,7 +149,6 @@ private:
     std::uint64_t generation_ = 0;
     std::uint64_t localClientId_ = 0;
     ITransport* transport_ = nullptr;
-    double tickAccumulator_ = 0;
     std::map<std::uint64_t, NetworkClient> clients_;
     std::set<std::string, std::less<>> undeclaredWarned_;
 

@@ -27,9 +27,8 @@ void NetworkTransform::SpawnedInternal() {
     const TransformSnapshot now = Shown();
     sentPosition_ = now.position;
     sentAngle_ = now.angle;
-    positionResends_ = angleResends_ = 0;
     const NetworkManager* nm = GetNetworkManager();
-    interpolator_.Configure(nm ? nm->Session().TickInterval() : 1.0 / 30, interpolationTicks);
+    interpolator_.Configure(nm ? nm->Session().TickInterval() : 1.0 / 20, interpolationTicks);
     interpolator_.Reset();
     if (nm) nm->Session().Transforms().Add(*this);
 }
@@ -39,49 +38,37 @@ void NetworkTransform::DespawnedInternal() {
     interpolator_.Reset();
 }
 
-std::optional<TransformUpdate> NetworkTransform::Sample(double networkTime) {
+QuantizedPose NetworkTransform::Sample() {
     const TransformSnapshot now = Shown();
-    TransformUpdate u;
-    u.networkId = NetworkObjectId();
-    u.behaviourIndex = NetworkBehaviourIndex();
-    u.time = networkTime;
     const Vector3 d = now.position - sentPosition_;
-    if (std::abs(d.x) > positionThreshold || std::abs(d.y) > positionThreshold || std::abs(d.z) > positionThreshold) {
+    if (std::abs(d.x) > positionThreshold || std::abs(d.y) > positionThreshold || std::abs(d.z) > positionThreshold)
         sentPosition_ = now.position;
-        positionResends_ = kResends;
-        u.flags |= TransformUpdate::kHasPosition;
-    } else if (positionResends_ > 0) {
-        --positionResends_;
-        u.flags |= TransformUpdate::kHasPosition;
-    }
-    if (std::abs(Mathf::DeltaAngle(sentAngle_, now.angle)) > rotationThreshold) {
-        sentAngle_ = now.angle;
-        angleResends_ = kResends;
-        u.flags |= TransformUpdate::kHasRotation;
-    } else if (angleResends_ > 0) {
-        --angleResends_;
-        u.flags |= TransformUpdate::kHasRotation;
-    }
-    if (u.flags == 0) return std::nullopt;
-    u.x = QuantizePosition(sentPosition_.x);
-    u.y = QuantizePosition(sentPosition_.y);
-    u.z = QuantizePosition(sentPosition_.z);
-    u.rotationZ = QuantizeAngle(sentAngle_);
-    return u;
+    if (std::abs(Mathf::DeltaAngle(sentAngle_, now.angle)) > rotationThreshold) sentAngle_ = now.angle;
+    return {QuantizePosition(sentPosition_.x), QuantizePosition(sentPosition_.y), QuantizePosition(sentPosition_.z),
+            QuantizeAngle(sentAngle_)};
 }
 
-void NetworkTransform::Receive(const TransformUpdate& u) {
+namespace {
+
+TransformSnapshot Dequantized(const QuantizedPose& p, double time) {
+    return {time, {DequantizePosition(p.x), DequantizePosition(p.y), DequantizePosition(p.z)}, DequantizeAngle(p.angle)};
+}
+
+}  // namespace
+
+void NetworkTransform::Receive(const QuantizedPose& pose, double time) {
     if (HasAuthority()) return;
-    TransformSnapshot s = interpolator_.Newest() ? *interpolator_.Newest() : Shown();
-    s.time = u.time;
-    if (u.flags & TransformUpdate::kHasPosition)
-        s.position = {DequantizePosition(u.x), DequantizePosition(u.y), DequantizePosition(u.z)};
-    if (u.flags & TransformUpdate::kHasRotation) s.angle = DequantizeAngle(u.rotationZ);
+    const TransformSnapshot s = Dequantized(pose, time);
     if (!interpolate) {
         Show(s);
         return;
     }
     interpolator_.Add(s, Shown());
+}
+
+void NetworkTransform::Place(const QuantizedPose& pose) {
+    if (HasAuthority()) return;
+    Show(Dequantized(pose, 0));
 }
 
 void NetworkTransform::Follow(double dt) {

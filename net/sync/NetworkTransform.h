@@ -1,19 +1,18 @@
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "net/objects/NetworkBehaviour.h"
 #include "net/sync/SnapshotInterpolator.h"
-#include "net/wire/Messages.h"
+#include "net/sync/SnapshotCodec.h"
 
 namespace ta::net {
 
 // Owner-authoritative sync of a transform's local position and its rotation about z (the hull
-// on the tank's root, the turret pivot on a child). The owner samples at the manager's tick
-// rate and sends, on the unreliable channel, only what moved beyond a threshold (and the last
-// change a few more times, so a lost packet cannot leave a resting object short of its place).
-// Every other peer plays the samples back through a SnapshotInterpolator.
+// on the tank's root, the turret pivot on a child). The owner samples it at the manager's tick
+// rate; the pose it sends moves only when the transform moved beyond a threshold. Snapshots
+// (TransformSync) carry it to every other peer, which plays the samples back through a
+// SnapshotInterpolator.
 class NetworkTransform final : public NetworkBehaviour {
 public:
     NetworkTransform() { wantsUpdate = false; }
@@ -28,15 +27,17 @@ public:
     bool HasAuthority() const { return IsSpawned() && IsOwner(); }
 
     // The framework's face.
-    // Owner, at a tick: what to send, or nothing when nothing moved.
-    std::optional<TransformUpdate> Sample(double networkTime);
-    // Other peers: a received update.
-    void Receive(const TransformUpdate& update);
+    // Owner, at a tick: the pose to send (the last one taken, unless the transform has moved
+    // beyond a threshold since).
+    QuantizedPose Sample();
+    // Other peers: the pose its owner had at that network time.
+    void Receive(const QuantizedPose& pose, double time);
+    // Other peers: a pose newer than the spawn's, shown at once.
+    void Place(const QuantizedPose& pose);
     // Other peers, each frame: move towards the played-back pose.
     void Follow(double dt);
 
 private:
-    static constexpr int kResends = 3;
 
     void WriteSpawnExtra(ByteWriter& w) const override;
     bool ReadSpawnExtra(std::span<const std::uint8_t> bytes, bool apply) override;
@@ -49,8 +50,6 @@ private:
     SnapshotInterpolator interpolator_;
     Vector3 sentPosition_;
     float sentAngle_ = 0;
-    int positionResends_ = 0;
-    int angleResends_ = 0;
 };
 
 }  // namespace ta::net

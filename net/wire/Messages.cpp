@@ -20,8 +20,8 @@ const char* MessageKindName(MessageKind kind) {
             return "remote call";
         case MessageKind::SceneLoad:
             return "scene load";
-        case MessageKind::TransformUpdate:
-            return "transform update";
+        case MessageKind::Snapshot:
+            return "snapshot";
         case MessageKind::TimeSyncPing:
             return "time sync ping";
         case MessageKind::TimeSyncPong:

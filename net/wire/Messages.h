@@ -13,7 +13,7 @@ namespace ta::net {
 
 // Bumped whenever the framing below changes, so builds that frame differently refuse each
 // other at the handshake instead of misreading each other's traffic.
-inline constexpr std::uint32_t kWireVersion = 2;
+inline constexpr std::uint32_t kWireVersion = 3;
 
 // One message is one transport packet. Bigger ones are refused on both sides.
 inline constexpr std::size_t kMaxMessageBytes = 64 * 1024;
@@ -29,7 +29,7 @@ enum class MessageKind : std::uint8_t {
     VariableUpdate,
     RemoteCall,
     SceneLoad,
-    TransformUpdate,
+    Snapshot,
     TimeSyncPing,
     TimeSyncPong,
     ClientConnected,
@@ -177,41 +177,26 @@ struct SceneLoad {
     bool operator==(const SceneLoad&) const = default;
 };
 
-// Owner -> others (through the host), on the unreliable sequenced channel. Position and the
-// rotation about z are quantised (see TransformQuantization.h); a field is present only
-// when it changed beyond the sender's threshold.
-struct TransformUpdate {
-    static constexpr MessageKind kKind = MessageKind::TransformUpdate;
-    static constexpr std::uint8_t kHasPosition = 1;
-    static constexpr std::uint8_t kHasRotation = 2;
-    static constexpr std::uint8_t kKnownFlags = kHasPosition | kHasRotation;
-
-    std::uint64_t networkId = 0;
-    std::uint64_t behaviourIndex = 0;
-    // The sender's network time when it sampled the transform; receivers interpolate on it.
-    double time = 0;
-    std::uint8_t flags = 0;
-    std::int32_t x = 0, y = 0, z = 0;  // position in steps of kPositionStep
-    std::uint16_t rotationZ = 0;       // angle in 1/65536 of a turn
+// One per sender, destination and transform tick, on the unreliable sequenced channel: every
+// transform that changed since the state the destination last acknowledged, as a delta against
+// that state (see net/sync/SnapshotCodec.h for the body). The host sends each client the
+// transforms it does not own; a client sends the host those it owns.
+struct Snapshot {
+    static constexpr MessageKind kKind = MessageKind::Snapshot;
+    // The sender's transform tick: network time x tick rate, rounded down.
+    std::uint64_t tick = 0;
+    // The newest of the destination's snapshots the sender has received: 0 for none, else
+    // zig-zag(tick - that tick) + 1.
+    std::uint64_t ack = 0;
+    // The snapshot the body is a delta against: 0 for none (absolute values), else tick - its tick.
+    std::uint64_t base = 0;
+    std::vector<std::uint8_t> body;
 
     template <class S, class Self>
     static bool Serialize(S& s, Self& m) {
-        if (!(s.Packed(m.networkId) && s.Packed(m.behaviourIndex) && s.Double(m.time) && s.U8(m.flags))) {
-            return false;
-        }
-        if constexpr (S::kReading) {
-            if (m.flags & ~kKnownFlags) {
-                s.Reader().Fail(ReadError::InvalidValue);
-                return false;
-            }
-        }
-        if ((m.flags & kHasPosition) &&
-            !(s.PackedSigned(m.x) && s.PackedSigned(m.y) && s.PackedSigned(m.z))) {
-            return false;
-        }
-        return !(m.flags & kHasRotation) || s.U16(m.rotationZ);
+        return s.Packed(m.tick) && s.Packed(m.ack) && s.Packed(m.base) && s.Bytes(m.body, kMaxMessageBytes);
     }
-    bool operator==(const TransformUpdate&) const = default;
+    bool operator==(const Snapshot&) const = default;
 };
 
 // Client -> host: the client's local time when it sent the ping.
@@ -267,7 +252,7 @@ struct ClientDisconnected {
 // Alternatives in MessageKind order.
 using Message =
     std::variant<ConnectionRequest, ConnectionApproved, Disconnect, Spawn, Despawn, VariableUpdate,
-                 RemoteCall, SceneLoad, TransformUpdate, TimeSyncPing, TimeSyncPong, ClientConnected,
+                 RemoteCall, SceneLoad, Snapshot, TimeSyncPing, TimeSyncPong, ClientConnected,
                  ClientDisconnected>;
 
 MessageKind KindOf(const Message& m);

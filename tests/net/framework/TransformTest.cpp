@@ -5,12 +5,13 @@
 #include <iostream>
 
 #include "net/sync/SnapshotInterpolator.h"
+#include "net/sync/SnapshotLink.h"
 #include "tests/net/support/Joined.h"
 
 namespace ta::net::test {
 namespace {
 
-constexpr double kTick = 1.0 / 30;
+constexpr double kTick = 1.0 / 20;
 constexpr double kFrame = 1.0 / 60;
 
 // ---- the interpolator alone ----------------------------------------------------------------------
@@ -177,29 +178,98 @@ TEST(TransformSync, RemoteTanksMoveSmoothlyAtATenthOfASecondOfLatencyAndFivePerc
     EXPECT_LT(std::abs(Mathf::DeltaAngle(turret, hostTurret.localEulerAngles().z)), 0.01f);
 }
 
-std::uint64_t TransformPackets(NetWorld& w) { return w.Traffic(w.host()).Sent(MessageKind::TransformUpdate).packets; }
+// A client that joins while tanks move gets their whole state at once (the link's first snapshot
+// carries absolute poses) and follows them from there.
+TEST(TransformSync, ALateJoinerTakesTheFullStateAndFollows) {
+    NetworkSimulatorConfig link;
+    link.latency = 0.05;
+    link.loss = 0.05;
+    link.seed = Seed();
+    NetWorld w({.clients = 2, .simulator = link});
+    ASSERT_TRUE(w.StartHost());
+    ASSERT_TRUE(w.Join(1));
+    Transform& hostTank = PlayerProbe(w.host(), 0).transform();
+    Transform& clientTank = PlayerProbe(w.client(1), 1).transform();
+    clientTank.SetPosition({-3, 1, 0});
+    clientTank.Find("Turret")->SetLocalRotation(Quaternion::Euler(0, 0, 75));
+    double t = 0;
+    auto drive = [&](double seconds) {
+        for (double end = t + seconds; t < end; t += kFrame) {
+            hostTank.SetPosition(OnCircle(t, 0));
+            w.Step(kFrame, kFrame);
+        }
+    };
+    drive(1.0);
+    ASSERT_TRUE(w.client(2).nm().StartClient());
+    drive(1.5);
+    ASSERT_TRUE(w.client(2).nm().IsConnectedClient());
+    const SnapshotLink* toLate = w.host().nm().Session().Transforms().LinkTo(2);
+    ASSERT_NE(toLate, nullptr);
+    EXPECT_TRUE(toLate->Acknowledged().has_value());
+    Transform& seen = PlayerProbe(w.client(2), 1).transform();
+    EXPECT_LT(Vector3::Distance(seen.position(), Vector3(-3, 1, 0)), 0.001f) << "a client's resting tank";
+    EXPECT_NEAR(Mathf::DeltaAngle(seen.Find("Turret")->localEulerAngles().z, 75), 0, 0.01f);
+    Transform& moving = PlayerProbe(w.client(2), 0).transform();
+    EXPECT_NEAR(moving.position().magnitude(), kRadius, 0.02f) << "the host's moving tank, on its path";
+}
+
+// Snapshots still on their way when an object is despawned name a transform the receiver no
+// longer has: they are dropped quietly, and nothing else suffers.
+TEST(TransformSync, ADespawnedObjectsEntriesAreIgnored) {
+    NetworkSimulatorConfig link;
+    link.latency = 0.05;
+    link.jitter = 0.05;
+    link.reorder = 0.2;
+    link.seed = Seed();
+    NetWorld w({.clients = 1, .simulator = link});
+    ASSERT_TRUE(w.StartHost());
+    ASSERT_TRUE(w.JoinAll());
+    Probe& extra = SpawnFromTemplate(w.host(), "Tank", {2, 2, 0});
+    Transform& hostTank = PlayerProbe(w.host(), 0).transform();
+    double t = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int f = 0; f < 30; ++f, t += kFrame) {
+            extra.transform().SetPosition(OnCircle(t, 1));
+            hostTank.SetPosition(OnCircle(t, 0));
+            w.Step(kFrame, kFrame);
+        }
+        if (round == 1) extra.GetNetworkObject()->Despawn();
+    }
+    w.Step(0.5);
+    EXPECT_TRUE(w.client(1).nm().IsConnectedClient());
+    EXPECT_FALSE(w.client(1).log->Contains(LogLevel::Error, "malformed"));
+    EXPECT_FALSE(w.host().log->Contains(LogLevel::Error, "malformed"));
+    EXPECT_LT(Vector3::Distance(PlayerProbe(w.client(1), 0).transform().position(), hostTank.position()), 0.001f);
+}
+
+std::uint64_t SnapshotPackets(NetWorld& w) { return w.Traffic(w.host()).Sent(MessageKind::Snapshot).packets; }
 
 TEST_F(Joined, OnlyChangesBeyondTheThresholdAreSentAndARestingTankSendsNothing) {
     Transform& tank = PlayerProbe(w.host(), 0).transform();
     w.Step(0.5);
     w.Traffic(w.host()).ResetCounts();
     w.Step(1.0);
-    EXPECT_EQ(TransformPackets(w), 0u) << "at rest";
+    EXPECT_EQ(SnapshotPackets(w), 0u) << "at rest";
 
     tank.SetPosition(tank.position() + Vector3(0.0004f, 0, 0));
     w.Step(1.0);
-    EXPECT_EQ(TransformPackets(w), 0u) << "below the 1 mm threshold";
+    EXPECT_EQ(SnapshotPackets(w), 0u) << "below the 1 mm threshold";
 
     for (int f = 0; f < 60; ++f) {
         tank.SetPosition(tank.position() + Vector3(0.05f, 0, 0));
         w.Step(kFrame, kFrame);
     }
-    const std::uint64_t moving = TransformPackets(w);
-    EXPECT_NEAR(static_cast<double>(moving), 2 * 30, 4) << "one sample per tick to each of two clients";
+    const double rate = w.host().nm().tickRate;
+    EXPECT_NEAR(static_cast<double>(SnapshotPackets(w)), 2 * rate, 4) << "one snapshot per tick to each of two clients";
 
     w.Traffic(w.host()).ResetCounts();
+    w.Step(0.5);
+    const std::uint64_t settling = SnapshotPackets(w);
+    EXPECT_GE(settling, 2u * SnapshotLink::kRestTicks) << "the resting pose goes out until it is acknowledged";
+    EXPECT_LE(settling, 2u * (SnapshotLink::kRestTicks + 3));
+    w.Traffic(w.host()).ResetCounts();
     w.Step(1.0);
-    EXPECT_EQ(TransformPackets(w), 2u * 3) << "the last change goes out three more times, then nothing";
+    EXPECT_EQ(SnapshotPackets(w), 0u) << "then nothing";
 }
 
 }  // namespace
