@@ -99,7 +99,11 @@ void TransformSync::SendTo(std::uint64_t clientId, std::uint64_t tick, bool owne
     }
 }
 
-void TransformSync::OnFromClient(std::uint64_t sender, const Snapshot& snapshot) {
+void TransformSync::OnFromClient(std::uint64_t sender, const Snapshot& snapshot) { Received(sender, snapshot); }
+
+void TransformSync::OnFromServer(const Snapshot& snapshot) { Received(kServerClientId, snapshot); }
+
+void TransformSync::Received(std::uint64_t sender, const Snapshot& snapshot) {
     switch (links_[sender].Receive(snapshot, entries_)) {
         case SnapshotLink::Received::Malformed:
             session_.MalformedFrom(sender, "a snapshot that does not decode");
@@ -108,19 +112,6 @@ void TransformSync::OnFromClient(std::uint64_t sender, const Snapshot& snapshot)
             return;
         case SnapshotLink::Received::Taken:
             Take(sender, snapshot, entries_);
-            return;
-    }
-}
-
-void TransformSync::OnFromServer(const Snapshot& snapshot) {
-    switch (links_[kServerClientId].Receive(snapshot, entries_)) {
-        case SnapshotLink::Received::Malformed:
-            session_.MalformedFrom(kServerClientId, "a snapshot that does not decode");
-            return;
-        case SnapshotLink::Received::Ignored:
-            return;
-        case SnapshotLink::Received::Taken:
-            Take(kServerClientId, snapshot, entries_);
             return;
     }
 }

@@ -49,6 +49,7 @@ private:
 
     Tracked* Find(const TransformKey& key);
     void SendTo(std::uint64_t clientId, std::uint64_t tick, bool owned);
+    void Received(std::uint64_t sender, const Snapshot& snapshot);
     // Each entry of a snapshot taken from `sender`, checked.
     void Take(std::uint64_t sender, const Snapshot& s, const std::vector<SnapshotEntry>& entries);
 
