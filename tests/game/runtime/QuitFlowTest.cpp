@@ -1,6 +1,10 @@
 // Leaving a match: the host's quit brings every player back to the menu scene, a client's quit only
 // that client; and the respawn button's request to the match manager.
+#include <chrono>
+#include <thread>
+
 #include "engine/ui/Button.h"
+#include "game/Ads/InterstitialAd.h"
 #include "engine/ui/UiDriver.h"
 #include "tests/game/runtime/RuntimeTestSupport.h"
 
@@ -113,6 +117,26 @@ TEST_F(Respawn, WithNoAdTheRequestLeavesInTheFrameOfThePress) {
     const long long pressed = PressRespawn(c);
     ASSERT_GT(pressed, 0);
     EXPECT_EQ(RequestFrames(c), (std::vector<long long>{pressed}));
+}
+
+TEST_F(Respawn, AClientWaitingOnItsAdStillLeavesWhenTheHostEndsTheMatch) {
+    Peer& c = m.client(1);
+    InterstitialAd* ad = c.Within([] { return InterstitialAd::instance(); });
+    ASSERT_NE(ad, nullptr);
+    c.Within([&] { ad->LoadInterstitialAd(); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!c.Within([] { return InterstitialCanBeShown(); }) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        c.app->Step(0);  // the SDK's answer, on the main thread
+    }
+    ASSERT_TRUE(c.Within([] { return InterstitialCanBeShown(); }));
+    PressRespawn(c);
+    EXPECT_FALSE(ad->AdClosed) << "the respawn waits on the ad";
+    m.Step(0.5);
+    m.host().Within([&] { m.host().menu()->ConfrimQuit(); });
+    ASSERT_TRUE(m.StepUntil([&] { return c.scene() == "Menu" && m.host().scene() == "Menu"; }));
+    EXPECT_FALSE(c.nm().IsListening());
+    EXPECT_TRUE(RequestFrames(c).empty()) << "the request never went";
 }
 
 TEST_F(Respawn, TwoPressesSendTwoRequests) {
