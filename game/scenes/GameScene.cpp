@@ -1,9 +1,14 @@
+#include "game/scenes/GameScene.h"
+
+#include "engine/core/App.h"
 #include "game/scenes/GameSceneHud.h"
-#include "game/scenes/PlaceholderScene.h"
+#include "game/scenes/MatchEffects.h"
 #include "game/scenes/Scenes.h"
 
-// The match comes with the tank match.
 void BuildGameScene(ta::App& app) {
-    BuildPlaceholderScene(app, "Game");
+    BuildArena(app);
+    const GameHud hud = BuildGameHud(app);
+    AddGameManager(app, hud);
     BuildGameSceneHud(app);
+    AddMatchMusic(app);
 }

@@ -5,6 +5,7 @@
 #include "engine/ui/Text.h"
 #include "game/Shell/FPSCounter.h"
 #include "game/scenes/MatchEffects.h"
+#include "game/scenes/MatchTemplates.h"
 
 namespace {
 constexpr const char* kFrameRateTemplate = "FPSCounter";
@@ -15,6 +16,7 @@ void RegisterScenes(ta::App& app) {
     app.RegisterScene("Menu", BuildMenuScene);
     app.RegisterScene("Game", BuildGameScene);
     RegisterEffectTemplates(app);
+    RegisterMatchTemplates(app);
 
     app.RegisterPrefab(kFrameRateTemplate, [](ta::GameObject& root) {
         root.AddComponent<ta::RectTransform>(ta::RectDef::At({0, 1}, {16, -12}, {160, 40}));

@@ -421,6 +421,32 @@ def ground():
     return c
 
 
+def arena_wall():
+    """A steel block of the arena's boundary; blocks laid side by side join into one wall."""
+    rng = random.Random(31)
+    speck = Noise(rng, 16)
+    c = Canvas(64, 64)
+    dark, mid, hi = hexc("#2b3036"), hexc("#3f464e"), hexc("#59626c")
+
+    def face(x, y):
+        return mix(dark, mid, speck.at(x / 4, y / 4) * 0.8)
+    c.paint(face)
+    # Yellow and black hazard stripes across the middle, continuous from block to block.
+    band = box(32, 32, 32, 9)
+
+    def stripes(x, y):
+        return YELLOW if int((x + y) // 8) % 2 == 0 else INK
+    c.fill(band, stripes)
+    c.fill(ring(band, 1), INK, 0.9)
+    for y in (4, 60):
+        c.fill(box(32, y, 32, 1.2), hi, 0.8)
+    for x in (12, 52):
+        for y in (12, 52):
+            c.fill(circle(x, y, 2.2), INK)
+            c.fill(circle(x - 0.5, y - 0.5, 1.1), hi)
+    return c
+
+
 def _icon(glyph):
     return lambda: icon(glyph)
 
@@ -442,6 +468,7 @@ SPRITES = {
     "sprites/smoke_small.png": (lambda: smoke(32, hexc("#c4c4c4"), 21), "Small damage-smoke puff, light grey, soft edge."),
     "sprites/smoke_big.png": (lambda: smoke(64, hexc("#7c7c7c"), 22), "Big damage-smoke puff of a wreck, dark grey, soft edge."),
     "sprites/ground.png": (ground, "Arena floor tile, seamless in both directions."),
+    "sprites/arena_wall.png": (arena_wall, "Arena boundary block, steel with a hazard stripe; joins seamlessly side by side."),
     "ui/signal_0.png": (lambda: signal(0), "Ping symbol index 0 (weakest): 1 red bar. Opaque plate: the top one hides the others."),
     "ui/signal_1.png": (lambda: signal(1), "Ping symbol index 1: 2 orange bars."),
     "ui/signal_2.png": (lambda: signal(2), "Ping symbol index 2: 3 amber bars."),

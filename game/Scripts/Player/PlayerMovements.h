@@ -38,6 +38,15 @@ public:
     // Set at run time.
     ta::Ref<ta::GameObject> vCam;
     ta::Ref<ta::FollowCamera> virtualCamera;
+    ta::Vector2 previousMovementInput;
+    ta::Vector2 previousTurretRotationInput;  // the last aim value times 5
+    ta::Ref<GameManager> gm;
+    ta::Ref<ta::Slider> healthBar;
+    ta::Ref<ta::GameObject> fireBtn;
+    static constexpr float fireRate = 2.5f;  // seconds between two shots
+    float nextFireTime = 0;                  // engine time from which the next shot is allowed
+    float fireButtonValue = 0;               // reload fraction shown, 0 to 1
+    bool shellLoaded = true;
 
     match::VariableOf<match::pm::isAlive> isAlive = match::MakeVariable<match::pm::isAlive>();
     match::VariableOf<match::pm::health> health = match::MakeVariable<match::pm::health>();
@@ -47,6 +56,10 @@ public:
     void OnNetworkDespawn() override;
     void RegisterNetworkVariables() override;
     void RegisterRemoteCalls() override;
+
+    void Update() override;
+    void FixedUpdate() override;
+    void OnDestroy() override;
 
     void SetvCam();
     void TouchHandleFire1();
@@ -59,5 +72,17 @@ public:
     }
 
 private:
+    void HandleMove(ta::Vector2 movement);
+    void HandleTurretRotate(ta::Vector2 rotation);
+    void HandleFire1(bool isFiring);
     void SpawnClientProjectile(ta::Vector3 spawnPos, ta::Vector3 spawnDir, std::uint64_t id);
+    void SetGM();
+    void TankMovement();
+    void TurretMovement();
+    void FireButtonEffect();
+    void ShowHealth();
+    void Subscribe();
+    void Unsubscribe();
+
+    bool subscribed_ = false;
 };
