@@ -74,3 +74,24 @@ TEST(ShotFlow, ARemoteTanksHullAndTurretFollowTheOwners) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same flow over real sockets on this machine.
+TEST(ShotFlow, OverEnetAClientsShotReachesEveryPeer) {
+    match_test::WorldOptions options;
+    options.enet = true;
+    options.frameSleep = std::chrono::microseconds(500);
+    MatchWorld world(options);
+    ASSERT_TRUE(world.Start());
+    PressFire(world.client(1));
+    ExpectOneShellEverywhereFrom(world, world.client(1).nm().LocalClientId());
+    PressFire(world.host());
+    ASSERT_TRUE(world.StepUntil([&] {
+        for (auto& p : world.peers())
+            if (p.Shells().size() != 2) return false;
+        return true;
+    }, 3));
+}
+
+}  // namespace
