@@ -33,7 +33,8 @@ constexpr ta::Vector2 kTurretSize{0.46f, 0.5f};
 constexpr ta::Vector2 kBarrelSize{0.14f, 0.5f};
 constexpr ta::Vector2 kBarrelOffset{0, 0.25f};
 constexpr ta::Vector2 kShellSize{0.12f, 0.3f};
-constexpr float kShellMass = 0.01f;  // a shell barely nudges what it hits
+constexpr float kShellMass = 0.01f;
+constexpr float kShellDrawScale = 1.6f;  // a shell barely nudges what it hits
 constexpr float kBarrierScale = 1.5f;
 
 ta::SpriteRenderer& AddSprite(ta::GameObject& go, const SpritePtr& sprite, int order) {
@@ -93,7 +94,10 @@ void BuildTank(ta::GameObject& root, const TankSprites& sprites, const ta::Prefa
 void BuildShell(ta::GameObject& root, const SpritePtr& sprite) {
     root.tag = "bullet";
     root.layer = kProjectileLayer;
-    AddSprite(root, sprite, kShellOrder);
+    // Drawn larger than it collides, so that a shell in flight reads at a glance.
+    ta::GameObject& look = root.app().CreateGameObject("Sprite", &root.transform());
+    look.transform().SetLocalScale({kShellDrawScale, kShellDrawScale, 1});
+    AddSprite(look, sprite, kShellOrder);
     auto& body = root.AddComponent<ta::Rigidbody2D>();
     body.SetGravityScale(0);
     body.SetMass(kShellMass);
