@@ -7,6 +7,7 @@
 #include "engine/core/App.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Layers.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/Scripts/BlastAnimation.h"
@@ -28,6 +29,10 @@ void RegisterPickup(ta::App& app, const char* name, const char* tag, const char*
         auto& renderer = root.AddComponent<ta::SpriteRenderer>();
         renderer.sprite = sprite;
         renderer.sortingOrder = kPickupOrder;
+        // A body of its own, so that the trigger also senses the kinematic copies of other peers'
+        // tanks (two bodies that are not dynamic never touch); with no gravity it stays where it lies.
+        auto& body = root.AddComponent<ta::Rigidbody2D>();
+        body.SetGravityScale(0);
         auto& trigger = root.AddComponent<ta::BoxCollider2D>();
         trigger.SetIsTrigger(true);
         if (sprite) trigger.SetSize(sprite->worldSize());

@@ -55,7 +55,9 @@ TEST_F(Templates, EachPickupIsATriggerWithItsTagAndItsOwnSpriteThatATankTouches)
         auto* trigger = pickup.GetComponent<BoxCollider2D>();
         ASSERT_NE(trigger, nullptr);
         EXPECT_TRUE(trigger->isTrigger());
-        EXPECT_EQ(pickup.GetComponent<Rigidbody2D>(), nullptr);
+        // Its own body lets the trigger sense the kinematic copies of other peers' tanks; it never falls.
+        ASSERT_NE(pickup.GetComponent<Rigidbody2D>(), nullptr);
+        EXPECT_EQ(pickup.GetComponent<Rigidbody2D>()->gravityScale(), 0);
         auto* sprite = pickup.GetComponent<SpriteRenderer>();
         ASSERT_NE(sprite, nullptr);
         ASSERT_NE(sprite->sprite, nullptr);

@@ -168,8 +168,7 @@ public:
     bool StartHost() {
         if (!host().nm().StartHost()) return false;
         host().nm().SceneManager().LoadScene("Game");
-        return StepUntil([&] { return host().app->activeSceneName() == "Game" && host().Tank(0) &&
-                                      host().Tank(0)->isAlive.Value(); });
+        return StepUntil([&] { return host().app->activeSceneName() == "Game" && Settled(host().Tank(0)); });
     }
     bool Join(int i) {
         Peer& c = client(i);
@@ -180,8 +179,7 @@ public:
         if (!c.nm().StartClient()) return false;
         return StepUntil([&] {
             if (!c.nm().IsConnectedClient() || c.app->activeSceneName() != "Game") return false;
-            PlayerMovements* own = c.Tank(c.nm().LocalClientId());
-            return own != nullptr && own->isAlive.Value();
+            return Settled(c.Tank(c.nm().LocalClientId()));
         });
     }
     bool Start() {
@@ -192,6 +190,11 @@ public:
     }
 
 private:
+    // A tank whose polls have found the follow camera and the match manager.
+    static bool Settled(const PlayerMovements* own) {
+        return own != nullptr && own->isAlive.Value() && own->vCam && own->gm;
+    }
+
     Peer MakePeer(int index) {
         const std::string name = index == 0 ? "host" : "c" + std::to_string(index);
         Peer p{ta::test::MakeApp(name, options_.seed * 1000 + static_cast<std::uint64_t>(index)), nullptr};
