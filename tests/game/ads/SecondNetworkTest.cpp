@@ -75,6 +75,7 @@ TEST_F(SecondNetwork, WakingStartsTheSdkWithTheBuildsGameIdAndLoadsEverything) {
 }
 
 TEST_F(SecondNetwork, ShowCompletedGivesTheStateMessageAndOneMoreForTheKnownStates) {
+    game.orvia().supported = false;  // no initialisation, so no other message comes meanwhile
     Begin();
     struct Case {
         int state;
