@@ -13,10 +13,11 @@
 
 namespace ta::test {
 
-// A folder of its own for each test case, emptied first.
+// A folder of its own for each test case, emptied first. Under the working directory (the test's build
+// folder under CTest), so that runs of several checkouts on one machine do not empty each other's.
 inline std::filesystem::path CaseDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::temp_directory_path() /
+    auto dir = std::filesystem::current_path() / "frames" /
                ("ta-render-" + std::string(info->test_suite_name()) + "-" + info->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
