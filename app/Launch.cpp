@@ -3,10 +3,20 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/Log.h"
+
 namespace {
 const char* Variable(const char* name) {
     const char* value = std::getenv(name);
     return value && *value ? value : nullptr;
+}
+
+bool ParsePort(const std::string& text, std::uint16_t& port) {
+    char* end = nullptr;
+    long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 1 || n > 65535) return false;
+    port = static_cast<std::uint16_t>(n);
+    return true;
 }
 }  // namespace
 
@@ -21,6 +31,20 @@ LaunchOptions LaunchOptionsFromEnvironment() {
         char* end = nullptr;
         long long n = std::strtoll(frame, &end, 10);
         if (*end == '\0' && n > 0) options.screenshotFrame = n;
+    }
+    if (const char* ports = Variable("TANKARENA_EMBEDDED_PORTS")) {
+        const std::string text = ports;
+        const auto comma = text.find(',');
+        std::uint16_t http = 0;
+        std::uint16_t relay = 0;
+        if (comma != std::string::npos && ParsePort(text.substr(0, comma), http) &&
+            ParsePort(text.substr(comma + 1), relay)) {
+            options.embeddedHttpPort = http;
+            options.embeddedRelayPort = relay;
+        } else {
+            ta::Debug::LogWarning("TANKARENA_EMBEDDED_PORTS=" + text +
+                                  " is not two ports \"http,relay\"; the default ports are used");
+        }
     }
     return options;
 }

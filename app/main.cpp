@@ -1,9 +1,11 @@
 // The game executable: one App on the real clock, from the boot scene on.
-#include <cstdio>
+#include <SDL.h>
+
 #include <optional>
 
 #include "app/Launch.h"
 #include "app/ScreenshotAtFrame.h"
+#include "app/StopSignals.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/App.h"
 #include "engine/input/InputSystem.h"
@@ -17,6 +19,9 @@
 #include "services/embedded/ServicesStartup.h"
 
 int main() {
+    // First, before any thread starts: SIGINT and SIGTERM then stop the game cleanly whatever it is doing.
+    StopSignals::Install();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     LaunchOptions options = LaunchOptionsFromEnvironment();
 
     // ---- online services ------------------------------------------------------------------------
@@ -24,9 +29,12 @@ int main() {
     // one on 127.0.0.1, or uses the one another game on this machine already runs.
     std::optional<ta::services::ServicesStartup> services;
     try {
-        services.emplace(ta::services::ServicesStartup::Start(ta::services::StartupOptionsFromEnvironment()));
+        auto startup = ta::services::StartupOptionsFromEnvironment();
+        if (options.embeddedHttpPort) startup.httpPort = *options.embeddedHttpPort;
+        if (options.embeddedRelayPort) startup.relayPort = *options.embeddedRelayPort;
+        services.emplace(ta::services::ServicesStartup::Start(std::move(startup)));
     } catch (const ta::services::ServicesStartupError& e) {
-        std::fprintf(stderr, "tankarena: online services unavailable: %s\n", e.what());
+        ta::Debug::LogError(std::string("online services unavailable: ") + e.what());
     }
     if (services) options.settings.servicesAddress = services->config().address;
 
@@ -36,6 +44,7 @@ int main() {
 
     // Subsystems in the order their hooks run within each phase: the event pump first, so input,
     // UI and window see this frame's events; the renderer last, after the UI has recorded its frame.
+    app.Get<StopSignals>();
     app.Get<ta::PlatformEvents>();
     app.Get<ta::InputSystem>();
     app.Get<ta::PhysicsWorld>();
@@ -55,5 +64,5 @@ int main() {
     RegisterScenes(app);
     app.LoadSceneNow("Boot");
     app.Run();
-    return 0;
+    return 0;  // the App goes first, then the embedded services, which log "stopped"
 }

@@ -164,8 +164,8 @@ void App::Run() {
         double dt = std::chrono::duration<double>(frameStart - last).count();
         last = frameStart;
         Step(dt);
-        if (application.vSyncCount == 0 && application.targetFrameRate > 0) {
-            auto budget = std::chrono::duration<double>(1.0 / application.targetFrameRate);
+        if (int rate = application.FrameRateCap(); rate > 0) {
+            auto budget = std::chrono::duration<double>(1.0 / rate);
             std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<clock::duration>(budget));
         }
     }

@@ -29,10 +29,23 @@ struct AppConfig {
 };
 
 struct ApplicationState {
-    int targetFrameRate = -1;  // -1: no cap
+    // Frames per second that Run keeps to; -1 (or any value below 1): the platform's default.
+    int targetFrameRate = -1;
     int vSyncCount = 1;
+    // The platform's default rate: the refresh rate of the window's display while a window is open (60 when
+    // SDL cannot tell), 60 without one. The renderer keeps it.
+    int defaultFrameRate = 60;
+    // Whether presenting a frame waits for the display (vertical sync in effect); the renderer keeps it.
+    // Then the present paces the frames and Run adds no wait of its own.
+    bool presentWaitsForDisplay = false;
     bool focused = true;
     bool quitRequested = false;
+
+    // The rate Run keeps to, 0 for none of its own.
+    int FrameRateCap() const {
+        if (presentWaitsForDisplay) return 0;
+        return targetFrameRate > 0 ? targetFrameRate : defaultFrameRate;
+    }
 };
 
 // The per-process game: everything the game treats as static or global lives here, so that tests can run
@@ -70,7 +83,8 @@ public:
     };
 
     void Step(double dt);
-    // Real-clock loop until Quit: honours targetFrameRate (-1 = no cap) when vSyncCount is 0.
+    // Real-clock loop until Quit, one Step per frame at application.FrameRateCap(). Step itself never
+    // waits, so tests and benchmarks on a virtual clock run as fast as they can.
     void Run();
     void Quit() { application.quitRequested = true; }
     void SetFocus(bool focused);

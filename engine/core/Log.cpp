@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include <errno.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,24 +13,44 @@ namespace ta {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info: return "INFO";
+        case LogLevel::Warning: return "WARNING";
+        case LogLevel::Error: return "ERROR";
     }
     return "?";
 }
 
+std::string FormatLogLine(LogLevel level, std::string_view source, std::string_view text,
+                          std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const auto ms = time_point_cast<milliseconds>(when);
+    auto millis = ms.time_since_epoch().count() % 1000;
+    auto secs = system_clock::to_time_t(time_point_cast<seconds>(ms));
+    if (millis < 0) {
+        millis += 1000;
+        secs -= 1;
+    }
+    std::tm utc{};
+    gmtime_r(&secs, &utc);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    std::string line = stamp;
+    line += ' ';
+    line += LogLevelName(level);
+    line += " [";
+    line += source;
+    line += "] ";
+    line += text;
+    line += '\n';
+    return line;
+}
+
 namespace {
 void WriteStderr(const std::string& label, const LogEntry& entry) {
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    std::time_t secs = system_clock::to_time_t(now);
-    int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    std::tm tm{};
-    localtime_r(&secs, &tm);
-    std::fprintf(stderr, "%02d:%02d:%02d.%03d [%s]%s%s%s %s\n", tm.tm_hour, tm.tm_min, tm.tm_sec, ms,
-                 LogLevelName(entry.level), label.empty() ? "" : " [", label.c_str(), label.empty() ? "" : "]",
-                 entry.text.c_str());
+    // One write per line, so lines of several threads do not interleave.
+    const std::string line = FormatLogLine(entry.level, label, entry.text, std::chrono::system_clock::now());
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 }  // namespace
 
@@ -85,7 +107,7 @@ void Write(LogLevel level, std::string_view text) {
     if (App* app = App::TryCurrent()) {
         app->log.Write(level, text);
     } else {
-        WriteStderr("", LogEntry{level, std::string(text)});
+        WriteStderr(program_invocation_short_name, LogEntry{level, std::string(text)});
     }
 }
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,6 +12,11 @@ enum class LogLevel { Info, Warning, Error };
 
 const char* LogLevelName(LogLevel level);
 
+// One line of the process's log on standard error, the same for the game and the services daemon it
+// embeds, so one grep reads both: "2024-05-01T12:00:00.123Z INFO [source] text" (UTC, milliseconds).
+std::string FormatLogLine(LogLevel level, std::string_view source, std::string_view text,
+                          std::chrono::system_clock::time_point when);
+
 struct LogEntry {
     LogLevel level;
     std::string text;
@@ -22,7 +28,7 @@ public:
     virtual void Write(const LogEntry& entry) = 0;
 };
 
-// Writes "HH:MM:SS.mmm [level] [label] text" to stderr.
+// Writes FormatLogLine lines, the label as their source, to stderr.
 class StderrSink : public LogSink {
 public:
     StderrSink(std::string label, LogLevel minLevel) : label_(std::move(label)), minLevel_(minLevel) {}

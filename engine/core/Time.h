@@ -7,7 +7,7 @@ struct TimeState {
     double frameTime = 0;       // game time of the current frame
     double fixedTime = 0;
     double deltaTime = 0;
-    double frameDeltaTime = 0;
+    double frameDeltaTime = 0;  // the frame's real length, never capped (deltaTime is)
     double fixedDeltaTime = 0.02;
     double maximumDeltaTime = 1.0 / 3.0;  // a longer frame is cut so fixed steps don't spiral
     double realtimeSinceStartup = 0;

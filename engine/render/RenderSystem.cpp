@@ -30,6 +30,8 @@ bool RenderSystem::Open(const RenderSettings& settings) {
     }
     mode_ = settings.mode;
     RefreshSize();
+    if (mode_ == RenderMode::Window) RefreshDisplayRate();
+    app_.application.presentWaitsForDisplay = vSync();
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_.get(), &info);
     app_.log.Info(std::string("Renderer: ") + (mode_ == RenderMode::Window ? "window " : "offscreen ") +
@@ -63,6 +65,16 @@ bool RenderSystem::OpenWindow(const RenderSettings& settings) {
     return true;
 }
 
+// The window's display may change as the window is moved; its refresh rate is the frame rate of -1.
+void RenderSystem::RefreshDisplayRate() {
+    int display = SDL_GetWindowDisplayIndex(window_.get());
+    if (display == display_) return;
+    display_ = display;
+    SDL_DisplayMode mode{};
+    bool known = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0;
+    app_.application.defaultFrameRate = known ? mode.refresh_rate : kFallbackFrameRate;
+}
+
 bool RenderSystem::OpenHeadless(int width, int height) {
     textures_.reset();
     renderer_.reset();
@@ -85,6 +97,9 @@ void RenderSystem::Close() {
     mode_ = RenderMode::None;
     width_ = height_ = 0;
     appliedVSync_ = -1;
+    display_ = -1;
+    app_.application.defaultFrameRate = kFallbackFrameRate;
+    app_.application.presentWaitsForDisplay = false;
 }
 
 void RenderSystem::Resize(int width, int height) {
@@ -112,6 +127,7 @@ void RenderSystem::ApplyVSync() {
     if (SDL_RenderSetVSync(renderer_.get(), wanted) != 0)
         app_.log.Warning(std::string("Renderer: cannot change vertical sync: ") + SDL_GetError());
     appliedVSync_ = wanted;
+    app_.application.presentWaitsForDisplay = vSync();
 }
 
 void RenderSystem::RefreshSize() {
@@ -137,6 +153,7 @@ void RenderSystem::OnRender(App&) {
     }
     ApplyVSync();
     RefreshSize();
+    if (mode_ == RenderMode::Window) RefreshDisplayRate();
     beforeDraw.Emit();
     DrawFrame();
     TakeScreenshots();

@@ -53,6 +53,7 @@ public:
     // A window is asked to take that size; an offscreen picture is made anew at it.
     void Resize(int width, int height);
     // Whether presenting a frame waits for the display (application.vSyncCount > 0, window mode only).
+    // A window also keeps application.defaultFrameRate at its display's refresh rate.
     bool vSync() const;
 
     // The screen-space list drawn over the world (the App's DrawList), emptied after each frame.
@@ -80,6 +81,7 @@ private:
     bool OpenHeadless(int width, int height);
     void ApplyVSync();
     void RefreshSize();
+    void RefreshDisplayRate();
     void DrawFrame();
     void TakeScreenshots();
 
@@ -96,6 +98,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     int appliedVSync_ = -1;
+    int display_ = -1;  // the display whose refresh rate is application.defaultFrameRate
+    static constexpr int kFallbackFrameRate = 60;  // headless, or a display that does not tell its rate
     std::vector<std::filesystem::path> screenshots_;
 };
 

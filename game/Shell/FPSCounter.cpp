@@ -26,11 +26,13 @@ void FPSCounter::Start() {
 void FPSCounter::CountFPS() {
     const float now = ta::Time::time();
     if (now - firstFrameTime < kRefreshSeconds) return;
+    // The frame's real length: game time caps a long frame, which would show 3 for a frame of 0.5 s.
+    const double frame = app().time.frameDeltaTime;
     // A frame of no length has no rate; the next real frame refreshes.
-    if (app().time.deltaTime <= 0) return;
+    if (frame <= 0) return;
     // The quotient is taken from the exact frame time and rounded once to single precision, so that a
     // frame of 1/58.5 s reads 58.5 and rounds half to even; dividing by the float frame time cannot.
-    const float rate = static_cast<float>(1.0 / app().time.deltaTime);
+    const float rate = static_cast<float>(1.0 / frame);
     fps = static_cast<int>(std::nearbyint(rate));
     fpsTxt->text = std::to_string(fps);
     firstFrameTime = now;

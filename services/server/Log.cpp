@@ -22,11 +22,23 @@ std::string_view LevelName(LogLevel level) {
     return "?";
 }
 
-LogSink StderrLogSink() {
+std::string FormatLogLine(LogLevel level, std::string_view source, std::string_view text,
+                          std::chrono::system_clock::time_point when) {
+    std::string line = FormatIso8601(when);
+    line += ' ';
+    line += LevelName(level);
+    line += " [";
+    line += source;
+    line += "] ";
+    line += text;
+    line += '\n';
+    return line;
+}
+
+LogSink StderrLogSink(std::string source) {
     auto mutex = std::make_shared<std::mutex>();
-    return [mutex](LogLevel level, std::string_view text) {
-        const std::string line = FormatIso8601(std::chrono::system_clock::now()) + " " +
-                                 std::string(LevelName(level)) + " " + std::string(text) + "\n";
+    return [mutex, source = std::move(source)](LogLevel level, std::string_view text) {
+        const std::string line = FormatLogLine(level, source, text, std::chrono::system_clock::now());
         std::lock_guard lock(*mutex);
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);

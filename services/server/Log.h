@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,8 +11,13 @@ enum class LogLevel { Debug, Info, Warning, Error };
 
 using LogSink = std::function<void(LogLevel, std::string_view)>;
 
-// Lines of the form "2024-05-01T12:00:00.123Z INFO text" on standard error.
-LogSink StderrLogSink();
+// "2024-05-01T12:00:00.123Z INFO [services] text": the line format of the game's own log too, so a game
+// and the daemon it embeds write one log to one stream.
+std::string FormatLogLine(LogLevel level, std::string_view source, std::string_view text,
+                          std::chrono::system_clock::time_point when);
+
+// FormatLogLine lines on standard error.
+LogSink StderrLogSink(std::string source = "services");
 
 std::string_view LevelName(LogLevel level);
 

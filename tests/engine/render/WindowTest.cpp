@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 
 #include "tests/engine/render/RenderTestSupport.h"
 #include "engine/render/Camera.h"
@@ -28,6 +29,13 @@ TEST(Window, OpensDrawsAndSavesAScreenshot) {
     EXPECT_EQ(screen.width(), 320);
     EXPECT_EQ(screen.height(), 240);
     EXPECT_TRUE(screen.vSync()) << "vSyncCount starts at 1";
+    EXPECT_TRUE(app->application.presentWaitsForDisplay) << "so the frame loop adds no wait of its own";
+    // A target frame rate of -1 stands for the display's refresh rate (60 when SDL cannot tell).
+    SDL_DisplayMode mode{};
+    const int refresh =
+        SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    EXPECT_EQ(app->application.defaultFrameRate, refresh);
+    std::cout << "display refresh rate: " << mode.refresh_rate << " Hz\n";
 
     auto& cam = app->CreateGameObject("Main Camera").AddComponent<Camera>();
     cam.orthographicSize = 2.5f;
@@ -42,6 +50,8 @@ TEST(Window, OpensDrawsAndSavesAScreenshot) {
     screen.RequestScreenshot(file);
     app->Step(1.0 / 60);
     EXPECT_FALSE(screen.vSync()) << "vSyncCount 0 turns vertical sync off";
+    EXPECT_FALSE(app->application.presentWaitsForDisplay);
+    EXPECT_EQ(app->application.FrameRateCap(), refresh);
 
     test::Shot shot(file);
     ASSERT_TRUE(shot.ok()) << "no screenshot at " << file;
@@ -52,6 +62,8 @@ TEST(Window, OpensDrawsAndSavesAScreenshot) {
     EXPECT_PRED3(test::Near, shot.At(300, 200), (Rgba{0, 0, 102}), 0);
     test::StepFor(0.1, 1.0 / 60, *app);  // a few more frames through the event pump
     EXPECT_FALSE(log->Contains(LogLevel::Error, ""));
+    screen.Close();
+    EXPECT_EQ(app->application.FrameRateCap(), 60) << "without a window";
 }
 
 }  // namespace

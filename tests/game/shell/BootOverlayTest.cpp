@@ -94,18 +94,18 @@ protected:
 };
 
 TEST_F(LoadingText, ShowsLoadingAtOnceThenADotEveryHalfSecond) {
+    // Frames of 1/64 s put 0.5 s on frame 32, so a step a frame short or long of it shows.
+    constexpr double kFine = 1.0 / 64;
     text->text = "stale";
     Show(true);
     EXPECT_EQ(text->text, "LOADING") << "in the frame it is shown";
-    const std::vector<std::pair<double, std::string>> expected = {
-        {0.375, "LOADING"},     {0.125, "LOADING ."}, {0.5, "LOADING . ."},
-        {0.5, "LOADING . . ."}, {0.5, "LOADING"},     {0.5, "LOADING ."},
-    };
-    double at = 0;
-    for (const auto& [step, want] : expected) {
-        Advance(step);
-        at += step;
-        EXPECT_EQ(text->text, want) << "at " << at << " s";
+    const std::vector<std::string> expected = {"LOADING",       "LOADING .", "LOADING . .",
+                                               "LOADING . . .", "LOADING",   "LOADING ."};
+    for (size_t k = 1; k < expected.size(); ++k) {
+        ta::test::StepFor(0.5 - kFine, kFine, *game);
+        EXPECT_EQ(text->text, expected[k - 1]) << "a frame before " << 0.5 * k << " s";
+        game->Step(kFine);
+        EXPECT_EQ(text->text, expected[k]) << "at " << 0.5 * k << " s";
     }
 }
 
@@ -174,6 +174,9 @@ TEST_F(FrameRate, ShowsTheRefreshFrameRoundedHalfToEvenInTrafficLightColours) {
     const std::vector<Case> cases = {
         {0, 1 / 59.5, "60", green}, {0, 1 / 58.5, "58", yellow}, {0, 1 / 29.5, "30", yellow},
         {0, 1 / 29.4, "29", red},   {0, 1 / 72.6, "73", green},  {24, 0.1, "10", red},
+        {0, 1 / 59.0, "59", yellow}, {0, 1 / 30.0, "30", yellow},
+        // Longer than the cap of a frame's game time (1/3 s): the rate is that of the real frame.
+        {0, 0.5, "2", red},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);

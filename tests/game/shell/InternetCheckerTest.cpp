@@ -145,6 +145,25 @@ TEST_F(Watchdog, InTheMenuShowsThePanelOnEveryFailureAndReloadsOnceOnRecovery) {
     EXPECT_FALSE(game->log->Contains(LogLevel::Error, ""));
 }
 
+// Lost in the menu, so no return is pending; back while the match is shown: the match goes on.
+TEST_F(Watchdog, ARecoveryWhileTheGameIsShownLoadsNoScene) {
+    server.SetStatus(500);
+    Boot();
+    ASSERT_TRUE(AdvanceUntil([&] { return Logged("Internet lost!") == 1; }, 1));
+    GoToGame();
+    NextProbe(500, [&] { return ScenePanel()->activeSelf(); });
+    ASSERT_TRUE(ScenePanel()->activeSelf()) << "the match's own panel";
+    const size_t loadsBefore = loads.size();
+
+    NextProbe(204, [&] { return Logged("Internet restored!") == 1; });
+    Advance(1);
+    EXPECT_TRUE(watchdog().isConnected);
+    EXPECT_FALSE(ScenePanel()->activeSelf());
+    EXPECT_EQ(app().activeSceneName(), "Game");
+    EXPECT_EQ(loads.size(), loadsBefore) << "no reload of the menu, nor of the match";
+    EXPECT_EQ(Logged("Internet lost!"), 1);
+}
+
 TEST_F(Watchdog, ALossInTheGameReturnsToTheMenuFiveSecondsLaterOnce) {
     Boot();
     GoToGame();
@@ -228,12 +247,23 @@ TEST_F(Watchdog, ProbesOneAtATimeFiveSecondsFromTheEndOfOneToTheStartOfTheNext) 
     server.SetStatus(500);
     server.Release();
     ASSERT_TRUE(shell_test::PollUntil(app(), [&] { return Logged("Internet lost!") == 1; }));
+    app().Step(0);  // the loop takes the probe's end in; its pause starts at the same game time
     const double ended = app().time.frameTime;
 
-    ASSERT_TRUE(AdvanceUntil([&] { return server.requests() == 2; }, 6));
+    Advance(4.75);
+    EXPECT_EQ(server.requests(), 1) << "no probe within the pause";
+    // On to 5 s and past it in frames of 1/64 s, each waiting for a probe it may have sent to reach the
+    // server, so a probe is stamped with the frame that sent it however loaded the machine is.
+    constexpr double kFine = 1.0 / 64;
+    while (server.requests() < 2 && app().time.frameTime - ended < 5.5) {
+        server.gameTime = app().time.frameTime + kFine;
+        app().Step(kFine);
+        const bool due = app().time.frameTime - ended >= 5 - 1e-6;
+        shell_test::PollUntil(app(), [&] { return server.requests() == 2; }, due ? 5 : 0.05);
+    }
+    ASSERT_EQ(server.requests(), 2);
     EXPECT_GE(server.arrival(1) - ended, 5 - 1e-6);
-    // The request is sent at 5 s; on a loaded machine it may reach the server a few frames later.
-    EXPECT_LE(server.arrival(1) - ended, 5 + 10 * kFrame);
+    EXPECT_LT(server.arrival(1) - ended, 5 + kFine + 1e-6) << "sent in the first frame 5 s after the end";
     EXPECT_GE(server.arrival(1) - server.arrival(0), 35) << "5 s plus the first probe's 30 s";
     Advance(12);
     EXPECT_EQ(server.mostAtOnce(), 1);

@@ -22,12 +22,15 @@ TEST(ApiJson, AnswersRoundTrip) {
     EXPECT_EQ(back.lastHeartbeat, lobby.lastHeartbeat);
     EXPECT_EQ(FromJson<LobbyList>(ToJson(LobbyList{{lobby, lobby}})).results.size(), 2u);
 
-    JoinAllocation join{.allocation = {.allocationId = "A",
-                                       .relayServer = {"127.0.0.1", 7781},
-                                       .allocationIdBytes = Bytes(16, 1),
-                                       .key = Bytes(32, 2),
-                                       .connectionData = {0, 255}},
-                        .hostConnectionData = {9}};
+    // Field by field: gcc 12 at -O2 takes the nested designated initialiser's strings for uninitialised.
+    JoinAllocation join;
+    join.allocation.allocationId = "A";
+    join.allocation.relayServer.host = "127.0.0.1";
+    join.allocation.relayServer.port = 7781;
+    join.allocation.allocationIdBytes = Bytes(16, 1);
+    join.allocation.key = Bytes(32, 2);
+    join.allocation.connectionData = {0, 255};
+    join.hostConnectionData = {9};
     const auto joined = FromJson<JoinAllocation>(ToJson(join));
     EXPECT_EQ(joined.allocation.relayServer.port, 7781);
     EXPECT_EQ(joined.allocation.key, join.allocation.key);
