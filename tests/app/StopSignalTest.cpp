@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/app/GameProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace ta::test {
 namespace {
@@ -46,7 +46,7 @@ TEST(GameProcess, ASignalStopsTheGameAndItsEmbeddedServicesAndExitsZero) {
         } else {
             env.push_back("TANKARENA_HEADLESS=1");
         }
-        GameProcess game(env);
+        ChildProcess game({TA_GAME_BINARY}, env);
         ASSERT_TRUE(game.WaitForLog("listening: http 127.0.0.1:" + ports.substr(0, ports.find(',')), 30s))
             << game.Log();
         ASSERT_TRUE(game.WaitForLog("Renderer: ", 30s)) << game.Log();

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/ChildProcess.h"
 
 namespace ta::services::test {
 
@@ -25,21 +23,14 @@ public:
 
     std::uint16_t HttpPort() const { return httpPort_; }
     std::uint16_t RelayPort() const { return relayPort_; }
-    // Sends SIGTERM and waits; answers the exit status (-1 when it had to be killed).
+    // Sends SIGTERM and waits; answers the exit status (-1 when it had to be killed, 128 + the signal
+    // when a signal ended it).
     int Stop();
-    std::string Log() const;
-    bool Running() const { return pid_ > 0; }
+    std::string Log() const { return process_->Log(); }
+    bool Running() const { return process_->Running(); }
 
 private:
-    void ReadLog(int fd);
-    bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout);
-
-    pid_t pid_ = -1;
-    std::thread reader_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string log_;
-    bool closed_ = false;
+    std::unique_ptr<ta::test::ChildProcess> process_;
     std::uint16_t httpPort_ = 0;
     std::uint16_t relayPort_ = 0;
 };

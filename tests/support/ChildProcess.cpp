@@ -1,4 +1,4 @@
-#include "tests/app/GameProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,7 +17,7 @@ extern char** environ;
 
 namespace ta::test {
 
-GameProcess::GameProcess(const std::vector<std::string>& environment) {
+ChildProcess::ChildProcess(std::vector<std::string> argv, const std::vector<std::string>& environment) {
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -37,8 +37,10 @@ GameProcess::GameProcess(const std::vector<std::string>& environment) {
     std::vector<char*> envp;
     for (auto& s : envStrings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string binary = TA_GAME_BINARY;
-    char* argv[] = {binary.data(), nullptr};
+    if (argv.empty()) throw std::invalid_argument("no program to start");
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
 
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
@@ -47,18 +49,18 @@ GameProcess::GameProcess(const std::vector<std::string>& environment) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
-    const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv, envp.data());
+    const int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {
         close(fds[0]);
         pid_ = -1;
-        throw std::runtime_error("cannot start " + binary);
+        throw std::runtime_error("cannot start " + argv[0]);
     }
     reader_ = std::thread([this, fd = fds[0]] { ReadLog(fd); });
 }
 
-GameProcess::~GameProcess() {
+ChildProcess::~ChildProcess() {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -66,7 +68,7 @@ GameProcess::~GameProcess() {
     if (reader_.joinable()) reader_.join();
 }
 
-void GameProcess::ReadLog(int fd) {
+void ChildProcess::ReadLog(int fd) {
     char buf[4096];
     for (;;) {
         const ssize_t n = read(fd, buf, sizeof buf);
@@ -81,22 +83,22 @@ void GameProcess::ReadLog(int fd) {
     changed_.notify_all();
 }
 
-std::string GameProcess::Log() const {
+std::string ChildProcess::Log() const {
     std::lock_guard lock(mutex_);
     return log_;
 }
 
-bool GameProcess::WaitForLog(const std::string& text, std::chrono::milliseconds timeout) const {
+bool ChildProcess::WaitForLog(const std::string& text, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, timeout, [&] { return closed_ || log_.find(text) != std::string::npos; });
     return log_.find(text) != std::string::npos;
 }
 
-void GameProcess::Signal(int signal) const {
+void ChildProcess::Signal(int signal) const {
     if (pid_ > 0) kill(pid_, signal);
 }
 
-int GameProcess::Wait(std::chrono::milliseconds timeout) {
+int ChildProcess::Wait(std::chrono::milliseconds timeout) {
     if (pid_ <= 0) return -1;
     const auto until = std::chrono::steady_clock::now() + timeout;
     int status = 0;

@@ -11,21 +11,25 @@
 
 namespace ta::test {
 
-// The real tankarena executable in a process of its own, its standard error collected as its log.
-class GameProcess {
+// A program of ours (the game, the services daemon) in a process of its own, its standard error
+// collected as its log.
+class ChildProcess {
 public:
-    // `environment`: NAME=value settings on top of the test's own environment (an empty value unsets).
-    explicit GameProcess(const std::vector<std::string>& environment);
-    ~GameProcess();  // kills a game that is still running
-    GameProcess(const GameProcess&) = delete;
-    GameProcess& operator=(const GameProcess&) = delete;
+    // argv[0] is the program's path. `environment`: NAME=value settings over the test's own environment
+    // (an empty value unsets the variable). Throws when the program cannot be started.
+    explicit ChildProcess(std::vector<std::string> argv, const std::vector<std::string>& environment = {});
+    ~ChildProcess();  // kills a process that is still running
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
     pid_t pid() const { return pid_; }
+    bool Running() const { return pid_ > 0; }
     std::string Log() const;
+    // False when the text is not in the log within the time, or the process closed its standard error.
     bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout) const;
     void Signal(int signal) const;
     // The exit code; 128 + the signal for a process that a signal ended; -1 when it had not ended within
-    // the time, in which case it is killed.
+    // the time (it is killed then) or was not running.
     int Wait(std::chrono::milliseconds timeout);
 
 private:
