@@ -15,8 +15,14 @@ constexpr const char* kTankTemplate = "Tank";
 }  // namespace
 
 ta::GameObject& EnsureNetworkManager(ta::App& app) {
-    for (ta::GameObject* root : app.persistentScene().rootObjects())
-        if (root->alive() && root->name == kNetworkManager && root->GetComponent<RelayManager>()) return *root;
+    for (ta::GameObject* root : app.persistentScene().rootObjects()) {
+        if (!root->alive() || root->name != kNetworkManager) continue;
+        if (auto* rm = root->GetComponent<RelayManager>()) {
+            // The component outlives the menu, so a start that failed is tried again with each load.
+            rm->RetryStartIfSignedOut();
+            return *root;
+        }
+    }
     ta::GameObject& go = app.CreateGameObject(kNetworkManager);
     ta::DontDestroyOnLoad(go);
     go.AddComponent<ta::net::TransportComponent>(std::make_unique<ta::net::RelayTransport>());

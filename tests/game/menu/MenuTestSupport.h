@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/core/App.h"
+#include "engine/render/PlatformEvents.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/VerticalLayoutGroup.h"
@@ -65,9 +67,8 @@ private:
 };
 
 // One game on the virtual clock, booted into the real scenes against a daemon, with a session file of
-// its own (so each is its own player) and a connectivity probe that never answers.
+// its own (so each is its own player); the connectivity watchdog probes the daemon, as in the game.
 struct Player {
-    ta::test::RawSocket silentProbe{true};
     ta::services::test::TempDir dir;
     std::unique_ptr<ta::App> app;
     std::shared_ptr<ta::CaptureSink> log;
@@ -75,9 +76,11 @@ struct Player {
     Player(const std::string& address, const std::string& name) {
         app = ta::test::MakeApp(name);
         log = ta::test::Capture(*app);
+        // In the game's order: the event pump, then the UI that reads its events.
+        app->Get<ta::PlatformEvents>();
+        app->Get<ta::UiSystem>();
         auto& settings = app->Get<GameSettings>();
         settings.servicesAddress = address;
-        settings.probeEndpoint = silentProbe.Url();
         app->Get<ta::services::OnlineServices>().Configure({.address = address, .sessionFile = dir / "session.json"});
         RegisterScenes(*app);
         app->LoadSceneNow("Boot");
@@ -126,6 +129,18 @@ struct Player {
         return {};
     }
 };
+
+// An object of the menu's canvas by its path of names ("MenuBtns/HostBtn").
+inline ta::Transform* MenuPath(ta::App& app, std::string_view path) {
+    ta::GameObject* canvas = app.Find("Canvas");
+    ta::Transform* t = canvas ? &canvas->transform() : nullptr;
+    while (t && !path.empty()) {
+        const auto slash = path.find('/');
+        t = t->Find(path.substr(0, slash));
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return t;
+}
 
 // Frames of no length on every game until done() holds.
 inline bool PollAll(std::initializer_list<Player*> players, const std::function<bool()>& done, double seconds = 10) {

@@ -41,8 +41,25 @@ void RelayManager::Start() {
     StartRoutine().Forget();
 }
 
+void RelayManager::RetryStartIfSignedOut() {
+    if (starting_ || app().Get<AuthenticationService>().IsSignedIn()) return;
+    StartRoutine().Forget();
+}
+
+namespace {
+// Clears the flag however the routine ends.
+struct Starting {
+    explicit Starting(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Starting() { flag_ = false; }
+    Starting(const Starting&) = delete;
+    Starting& operator=(const Starting&) = delete;
+    bool& flag_;
+};
+}  // namespace
+
 // Nothing is caught: a failed start leaves the loading panel up and reaches the log as unhandled.
 ta::Task<> RelayManager::StartRoutine() {
+    const Starting starting(starting_);
     ShowLoadingScreen(true);
     InstanceSlot<RelayManager>::Write(*this);
     co_await app().Get<ta::services::OnlineServices>().Initialize();

@@ -53,6 +53,9 @@ public:
     // Deletes the hosted lobby and stops every heartbeat; nothing without a hosted lobby.
     void DeleteLobby();
 
+    // A start that failed (the services unreachable) runs again; the menu's loads ask for it.
+    void RetryStartIfSignedOut();
+
     void OnEnable() override;
     void Start() override;
 
@@ -60,6 +63,9 @@ public:
     const std::optional<ta::services::Lobby>& joinedLobby() const { return joinLobby_; }
     const std::optional<ta::services::Lobby>& createdLobby() const { return lobby_; }
     std::int32_t maxPlayers() const { return maxPlayers_; }
+    // Relay creations that ended without publishing a code (refused, unreachable, a count that does not
+    // parse), for a hosting start that would otherwise wait for ever.
+    int failedRelayCreations() const { return failedCreations_; }
 
 private:
     ta::Task<> StartRoutine();
@@ -81,5 +87,7 @@ private:
     std::optional<ta::services::Lobby> joinLobby_;
     std::optional<ta::services::Lobby> lobby_;
     std::int32_t maxPlayers_ = 0;
+    int failedCreations_ = 0;
     bool subscribed_ = false;
+    bool starting_ = false;
 };

@@ -15,6 +15,22 @@ using ta::services::RelayService;
 using ta::services::RelayServiceException;
 
 namespace {
+// Counts the creation as failed unless it got as far as publishing its code.
+class CreationOutcome {
+public:
+    explicit CreationOutcome(int& failures) : failures_(failures) {}
+    ~CreationOutcome() {
+        if (!published_) ++failures_;
+    }
+    CreationOutcome(const CreationOutcome&) = delete;
+    CreationOutcome& operator=(const CreationOutcome&) = delete;
+    void Published() { published_ = true; }
+
+private:
+    int& failures_;
+    bool published_ = false;
+};
+
 std::string UpperCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -27,6 +43,7 @@ void RelayManager::CreateRelay() {
 
 // A count that does not parse is not caught: nothing is requested and the log shows it as unhandled.
 ta::Task<> RelayManager::AllocateRelay() {
+    CreationOutcome outcome(failedCreations_);
     const ta::InputField* field = menuUI ? menuUI->maxPlayersIF.get() : nullptr;
     const std::string text = field ? field->text() : std::string();
     maxPlayers_ = text.empty() ? 2 : ParseInt32(text);
@@ -49,6 +66,7 @@ ta::Task<> RelayManager::AllocateRelay() {
             joinCode.clear();  // a host must never start on a transport that was not set up
             throw;
         }
+        outcome.Published();
     } catch (const RelayServiceException& e) {
         app().log.Error(std::string("Failed to create relay allocation: ") + e.what());
     }
