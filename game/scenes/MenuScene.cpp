@@ -142,9 +142,13 @@ void AddNoInternetPanel(ta::Transform& canvas, MenuUI& menu) {
 
 }  // namespace
 
-// The main menu. The order below is the draw order: later parts lie over earlier ones.
 void BuildMenuScene(ta::App& app) {
     EnsureNetworkManager(app);
+    BuildMenuInterface(app);
+}
+
+// The order below is the draw order: later parts lie over earlier ones.
+void BuildMenuInterface(ta::App& app) {
     app.CreateGameObject("Main Camera").AddComponent<ta::Camera>();
 
     ta::Canvas& canvas = ta::ui::CreateCanvas(app, "Canvas");

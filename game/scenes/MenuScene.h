@@ -14,6 +14,9 @@ namespace ta {
 struct Prefab;
 }
 
+// The menu's camera and canvas with MenuUI and every panel; "Menu" is this and the NetworkManager object.
+void BuildMenuInterface(ta::App& app);
+
 // The server list's row template "ServerInstanceBtn": a button showing a lobby's code and its players of
 // its capacity. Registered once per App.
 const ta::Prefab& ServerRowTemplate(ta::App& app);

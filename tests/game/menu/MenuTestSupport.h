@@ -15,6 +15,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiBuild.h"
+#include "engine/ui/UiDriver.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/GameSettings.h"
 #include "game/Scripts/UI/MainMenu/MenuUI.h"
@@ -65,6 +66,18 @@ private:
     std::vector<std::string> log_;
     ta::services::Server server_;
 };
+
+// An object of the menu's canvas by its path of names ("MenuBtns/HostBtn").
+inline ta::Transform* MenuPath(ta::App& app, std::string_view path) {
+    ta::GameObject* canvas = app.Find("Canvas");
+    ta::Transform* t = canvas ? &canvas->transform() : nullptr;
+    while (t && !path.empty()) {
+        const auto slash = path.find('/');
+        t = t->Find(path.substr(0, slash));
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return t;
+}
 
 // One game on the virtual clock, booted into the real scenes against a daemon, with a session file of
 // its own (so each is its own player); the connectivity watchdog probes the daemon, as in the game.
@@ -120,6 +133,21 @@ struct Player {
     ta::net::RelayTransport& relay() const {
         return *app->Find("NetworkManager")->GetComponent<ta::net::TransportComponent>()->As<ta::net::RelayTransport>();
     }
+    // A player's click on the menu's element at that path, and typing into a field there.
+    bool Click(std::string_view path) {
+        ta::Transform* t = MenuPath(*app, path);
+        return t != nullptr && ta::ui::Click(*app, *t);
+    }
+    void Type(std::string_view path, std::string_view text) {
+        ASSERT_TRUE(Click(path)) << path;
+        ta::ui::TypeText(*app, text);
+        ta::ui::PressKey(*app, SDLK_RETURN);
+    }
+    MenuUI& menu() const { return *Within([] { return MenuUI::Instance(); }); }
+    bool Shown(std::string_view path) const {
+        ta::Transform* t = MenuPath(*app, path);
+        return t != nullptr && t->gameObject().activeInHierarchy();
+    }
     bool LoadingShown() { return Within([] { return LoadingScreenShown(); }); }
     int Count(ta::LogLevel level, std::string_view part) const { return log->Count(level, part); }
     // The log's text of the first entry at that level that contains the part.
@@ -129,18 +157,6 @@ struct Player {
         return {};
     }
 };
-
-// An object of the menu's canvas by its path of names ("MenuBtns/HostBtn").
-inline ta::Transform* MenuPath(ta::App& app, std::string_view path) {
-    ta::GameObject* canvas = app.Find("Canvas");
-    ta::Transform* t = canvas ? &canvas->transform() : nullptr;
-    while (t && !path.empty()) {
-        const auto slash = path.find('/');
-        t = t->Find(path.substr(0, slash));
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    }
-    return t;
-}
 
 // Frames of no length on every game until done() holds.
 inline bool PollAll(std::initializer_list<Player*> players, const std::function<bool()>& done, double seconds = 10) {

@@ -73,7 +73,7 @@ public:
 private:
     ta::Routine QuitConfirm();
     ta::Routine ShowInterAd();
-    ta::Routine StartHosting();
+    ta::Routine StartHosting(int failuresBefore);
     ta::Routine AdToServer();
     void ShowNameField(bool show);
     void LockNameField(bool locked);

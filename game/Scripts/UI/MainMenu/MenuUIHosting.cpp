@@ -29,8 +29,10 @@ void MenuUI::privateGameBtn() {
 
 void MenuUI::StartHost() {
     relayManager->joinCode.clear();
+    // Counted before the relay creation begins: a count that does not parse fails inside the press.
+    const int failuresBefore = relayManager->failedRelayCreations();
     StartCoroutine(ShowInterAd(), "ShowInterAd");
-    StartCoroutine(StartHosting(), "StartHosting");
+    StartCoroutine(StartHosting(failuresBefore), "StartHosting");
 }
 
 ta::Routine MenuUI::ShowInterAd() {
@@ -49,8 +51,7 @@ ta::Routine MenuUI::ShowInterAd() {
 
 // Waits for the join code of this press; gives up, back at the host panel, when the relay creation
 // fails or no code comes within the time-out.
-ta::Routine MenuUI::StartHosting() {
-    const int failuresBefore = relayManager ? relayManager->failedRelayCreations() : 0;
+ta::Routine MenuUI::StartHosting(int failuresBefore) {
     const double giveUpAt = app().time.time + hostingTimeoutSeconds;
     bool failed = false;
     co_await ta::WaitUntil([this, failuresBefore, giveUpAt, &failed] {

@@ -1,0 +1,222 @@
+// Hosting and joining from the main menu through its real buttons, against the real daemon: the host's
+// start, the private toggle, a start whose relay fails, joining by code and from the server list.
+
+#include "engine/ui/Text.h"
+#include "game/Scripts/UI/MainMenu/ServerInstanceBtn.h"
+#include "tests/game/menu/MenuTestSupport.h"
+
+namespace menu_test {
+namespace {
+
+using ta::LogLevel;
+
+class Hosting : public ::testing::Test {
+protected:
+    Daemon daemon;
+    Player host{daemon.address(), "host"};
+
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(LogIn(host, "Host")); }
+
+    static void LogIn(Player& p, const std::string& name) {
+        ASSERT_TRUE(p.Ready());
+        ASSERT_TRUE(p.Poll([&] { return p.Shown("LoginPanel"); }));
+        p.Type("Username", name);
+        ASSERT_TRUE(p.Click("LoginPanel/LoginBtn"));
+        ASSERT_TRUE(p.Poll([&] { return p.log->Contains(LogLevel::Info, "Player name set to: "); }));
+        if (p.Shown("TutorialPanel")) {
+            ASSERT_TRUE(p.Click("TutorialPanel/CloseTutorialBtn"));
+        }
+        p.Advance(0.5);  // the name field moves up, off the menu buttons
+    }
+    // Host panel, player count, start.
+    static void PressStart(Player& p, const std::string& players) {
+        ASSERT_TRUE(p.Click("MenuBtns/HostBtn"));
+        if (!players.empty()) p.Type("StartHostUI/MaxPlayersIF", players);
+        ASSERT_TRUE(p.Click("StartHostUI/StartHostBtn"));
+    }
+    // Real time without a frame: what the daemon receives was sent before.
+    bool DaemonSees(std::string_view part, int count = 1) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (daemon.Count(part) < count)
+            if (std::chrono::steady_clock::now() > until) return false;
+        return true;
+    }
+};
+
+TEST_F(Hosting, AStartWithNoAdShowsTheLoadingPanelAndTheHostAndAClientLandInTheMatch) {
+    PressStart(host, "3");
+    EXPECT_TRUE(host.LoadingShown()) << "in the frame of the press";
+    EXPECT_TRUE(host.log->Contains(LogLevel::Error, "InterstitialAd not found in the scene."));
+    ASSERT_TRUE(DaemonSees(" for 2 connections created by")) << "the relay creation began with the press";
+    // The host starts in the frame whose input brings the code.
+    ASSERT_TRUE(host.Poll([&] {
+        const bool code = !host.rm()->joinCode.empty();
+        if (code) {
+            EXPECT_TRUE(host.nm().IsHost()) << "started at the first test after the code";
+        }
+        return code;
+    }));
+    const std::string code = host.rm()->joinCode;
+    ASSERT_TRUE(host.Poll([&] { return host.app->activeSceneName() == "Game" && host.rm()->hostLobby.has_value(); }));
+    EXPECT_TRUE(host.log->Contains(LogLevel::Info, "Lobby created: " + code + " Max Players: 3"));
+
+    Player client(daemon.address(), "client");
+    ASSERT_NO_FATAL_FAILURE(LogIn(client, "Guest"));
+    ASSERT_TRUE(client.Click("MenuBtns/JoinBtn"));
+    client.Type("ConnectClientUI/ClientServerIF", code);
+    ASSERT_TRUE(client.Click("ConnectClientUI/JoinCodeBtn"));
+    EXPECT_FALSE(client.LoadingShown()) << "no ad: the join by code shows no loading panel";
+    ASSERT_TRUE(PollAll({&host, &client}, [&] {
+        return client.app->activeSceneName() == "Game" && client.nm().IsConnectedClient() &&
+               host.nm().ConnectedClientsIds().size() == 2;
+    }));
+    EXPECT_FALSE(client.rm()->joinedLobby().has_value()) << "a typed code joins no lobby";
+}
+
+TEST_F(Hosting, ThePrivateToggleIsReadWhenTheHostStarts) {
+    struct Case {
+        bool privateAtPress;
+        bool lobby;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        Player p(daemon.address(), c.privateAtPress ? "was-private" : "was-public");
+        ASSERT_NO_FATAL_FAILURE(LogIn(p, "Toggler"));
+        ASSERT_TRUE(p.Click("MenuBtns/HostBtn"));
+        if (c.privateAtPress) {
+            ASSERT_TRUE(p.Click("StartHostUI/PrivateGameBtn"));
+            EXPECT_TRUE(p.Shown("StartHostUI/PrivateGameBtn/LockImg"));
+        }
+        ASSERT_TRUE(p.Click("StartHostUI/StartHostBtn"));
+        // Under the loading panel no finger reaches the toggle: its handler, as the scene would run it.
+        p.Within([&] { p.menu().privateGameBtn(); });
+        EXPECT_EQ(p.Shown("StartHostUI/PrivateGameBtn/LockImg"), !c.privateAtPress);
+        ASSERT_TRUE(p.Poll([&] { return p.app->activeSceneName() == "Game"; }));
+        p.Poll([] { return false; }, 0.3);
+        EXPECT_EQ(p.log->Contains(LogLevel::Info, "Lobby created: "), c.lobby) << c.privateAtPress;
+    }
+}
+
+TEST_F(Hosting, AStartWhoseRelayFailsGivesUpBackAtTheHostPanel) {
+    PressStart(host, "x");
+    ASSERT_TRUE(host.Poll([&] { return !host.LoadingShown(); }, 2));
+    EXPECT_TRUE(host.log->Contains(LogLevel::Error, "Unhandled exception: NumberFormatError"));
+    EXPECT_TRUE(host.log->Contains(LogLevel::Error, "Hosting could not start: "));
+    EXPECT_TRUE(host.Shown("StartHostUI"));
+    EXPECT_FALSE(host.nm().IsListening());
+
+    host.menu().maxPlayersIF->SetText("0");
+    ASSERT_TRUE(host.Click("StartHostUI/StartHostBtn"));
+    EXPECT_TRUE(host.LoadingShown());
+    ASSERT_TRUE(host.Poll([&] { return !host.LoadingShown(); }));
+    EXPECT_TRUE(host.log->Contains(LogLevel::Error, "Failed to create relay allocation: "));
+    EXPECT_EQ(host.Count(LogLevel::Error, "Hosting could not start: "), 2);
+
+    host.menu().maxPlayersIF->SetText("2");
+    const std::string address = daemon.address();
+    daemon.Stop();
+    ASSERT_TRUE(host.Click("StartHostUI/StartHostBtn"));
+    ASSERT_TRUE(host.Poll([&] { return !host.LoadingShown(); }));
+    EXPECT_TRUE(host.log->Contains(LogLevel::Error, "Failed to create relay allocation: cannot reach the online services at " + address));
+    EXPECT_EQ(host.Count(LogLevel::Error, "Hosting could not start: "), 3);
+    EXPECT_TRUE(host.Shown("StartHostUI"));
+    EXPECT_EQ(host.app->activeSceneName(), "Menu");
+}
+
+TEST_F(Hosting, JoiningByCodeNeedsACodeAndEndsAConnectionUnderWayFirst) {
+    ASSERT_TRUE(host.Click("MenuBtns/JoinBtn"));
+    ASSERT_TRUE(host.Click("ConnectClientUI/JoinCodeBtn"));
+    EXPECT_TRUE(host.log->Contains(LogLevel::Error, "Please enter a valid server code."));
+    host.Poll([] { return false; }, 0.2);
+    EXPECT_FALSE(host.log->Contains(LogLevel::Error, "Failed to join relay"));
+    EXPECT_FALSE(host.log->Contains(LogLevel::Error, "InterstitialAd not found"));
+
+    // A match to join, then a join already under way when the code is sent.
+    Player other(daemon.address(), "other");
+    ASSERT_NO_FATAL_FAILURE(LogIn(other, "Other"));
+    PressStart(other, "3");
+    ASSERT_TRUE(other.Poll([&] { return other.app->activeSceneName() == "Game"; }));
+    const std::string code = other.rm()->joinCode;
+    host.Within([&] { host.rm()->JoinRelay(code); });
+    ASSERT_TRUE(host.Poll([&] { return host.nm().IsClient(); }));
+    host.Type("ConnectClientUI/ClientServerIF", code);
+    ASSERT_TRUE(host.Click("ConnectClientUI/JoinCodeBtn"));
+    EXPECT_TRUE(host.log->Contains(LogLevel::Info, " disconnected.")) << "the running client shut down first";
+    ASSERT_TRUE(PollAll({&host, &other}, [&] { return host.nm().IsConnectedClient(); }));
+}
+
+class ServerList : public Hosting {
+protected:
+    ta::services::test::TempDir dir;
+    std::vector<std::unique_ptr<ta::services::test::SdkApp>> members;
+
+    // A lobby of that capacity with that many players in it, named by the code.
+    void Lobby(const std::string& code, int players, int capacity) {
+        auto owner = Member(code + "-host");
+        const ta::services::Lobby lobby = owner->Await(owner->lobby.CreateLobby(code, capacity));
+        for (int i = 1; i < players; ++i) {
+            auto m = Member(code + "-" + std::to_string(i));
+            m->Await(m->lobby.JoinLobbyById(lobby.id));
+        }
+    }
+    ta::services::test::SdkApp* Member(const std::string& name) {
+        members.push_back(std::make_unique<ta::services::test::SdkApp>(daemon.address(), dir / name, name));
+        members.back()->SignIn();
+        return members.back().get();
+    }
+    ServerInstanceBtn* Row(const std::string& code) {
+        for (ta::Transform* t : host.menu().serverListContent->transform().children()) {
+            auto* row = t->gameObject().GetComponent<ServerInstanceBtn>();
+            if (!t->gameObject().destroyPending() && row->serverCode->text == code) return row;
+        }
+        return nullptr;
+    }
+    void OpenList(int lobbies) {
+        ASSERT_TRUE(host.Click("MenuBtns/JoinBtn"));
+        ASSERT_TRUE(host.Poll([&] { return host.log->Contains(LogLevel::Info, "Lobbies: " + std::to_string(lobbies)); }));
+        host.app->Step(0);
+    }
+};
+
+TEST_F(ServerList, AFullRowOnlyLogsAndARowWithRoomJoinsThenGivesUpAfterTenSeconds) {
+    Lobby("FULL44", 4, 4);
+    Lobby("ROOM34", 3, 4);
+    ASSERT_NO_FATAL_FAILURE(OpenList(2));
+    ASSERT_NE(Row("FULL44"), nullptr);
+    EXPECT_EQ(Row("FULL44")->currentPlayers->text, "4");
+
+    ASSERT_TRUE(ta::ui::Click(*host.app, *Row("FULL44")));
+    EXPECT_TRUE(host.log->Contains(LogLevel::Info, "Server is full, Please wait or Join another server"));
+    EXPECT_FALSE(host.LoadingShown());
+    EXPECT_NE(host.app->Find("SFX_7"), nullptr) << "the click sound, full or not";
+
+    // The lobby's name is no relay code: the relay refuses, the lobby takes the player.
+    ASSERT_TRUE(ta::ui::Click(*host.app, *Row("ROOM34")));
+    EXPECT_TRUE(host.LoadingShown());
+    ASSERT_TRUE(host.Poll([&] { return host.rm()->joinedLobby().has_value(); }));
+    EXPECT_EQ(host.rm()->joinedLobby()->players.size(), 4u);
+    ASSERT_TRUE(host.Poll([&] { return host.log->Contains(LogLevel::Error, "Failed to join relay: "); }));
+    EXPECT_FALSE(host.LoadingShown());
+    host.Within([] { ShowLoadingScreen(true); });  // as a join that is still connecting would leave it
+    host.Advance(9.8);
+    EXPECT_EQ(host.Count(LogLevel::Info, "Lobbies: "), 1);
+    host.Advance(0.3);
+    EXPECT_FALSE(host.LoadingShown()) << "the give-up step";
+    ASSERT_TRUE(host.Poll([&] { return host.Count(LogLevel::Info, "Lobbies: ") == 2; })) << "the list refreshed";
+}
+
+TEST_F(ServerList, ARefreshDuringTheWaitTakesTheRowAndItsGiveUpAway) {
+    Lobby("ROOM34", 3, 4);
+    ASSERT_NO_FATAL_FAILURE(OpenList(1));
+    ASSERT_TRUE(ta::ui::Click(*host.app, *Row("ROOM34")));
+    ASSERT_TRUE(host.Poll([&] { return host.log->Contains(LogLevel::Error, "Failed to join relay: "); }));
+    ASSERT_TRUE(host.Click("ConnectClientUI/RefreshBtn"));
+    ASSERT_TRUE(host.Poll([&] { return host.Count(LogLevel::Info, "Lobbies: ") == 2; }));
+    host.Within([] { ShowLoadingScreen(true); });
+    host.Advance(11);
+    host.Poll([] { return false; }, 0.2);
+    EXPECT_TRUE(host.LoadingShown()) << "no give-up step: its row is gone";
+    EXPECT_EQ(host.Count(LogLevel::Info, "Lobbies: "), 2);
+}
+
+}  // namespace
+}  // namespace menu_test
