@@ -17,6 +17,7 @@
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiDriver.h"
 #include "engine/ui/VerticalLayoutGroup.h"
+#include "game/Ads/AdsContext.h"
 #include "game/GameSettings.h"
 #include "game/Scripts/UI/MainMenu/MenuUI.h"
 #include "game/Scripts/UI/MainMenu/LoadingScreen.h"
@@ -89,6 +90,12 @@ struct Player {
     Player(const std::string& address, const std::string& name) {
         app = ta::test::MakeApp(name);
         log = ta::test::Capture(*app);
+        // No ad is ever ready unless a test says so: the flows then go on at once.
+        auto& ads = AdsContext::Of(*app);
+        ads.mobileSettings.fill.mode = ta::ads::FillMode::none;
+        ads.orviaSettings.fill.mode = ta::ads::FillMode::none;
+        ads.mobileSettings.initDelay = ads.mobileSettings.loadDelay = ads.mobileSettings.showDelay = {};
+        ads.orviaSettings.initDelay = ads.orviaSettings.loadDelay = ads.orviaSettings.showDelay = {};
         // In the game's order: the event pump, then the UI that reads its events.
         app->Get<ta::PlatformEvents>();
         app->Get<ta::UiSystem>();

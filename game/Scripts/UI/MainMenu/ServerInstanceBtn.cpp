@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/UI/MainMenu/LoadingScreen.h"
+#include "game/Scripts/UI/MainMenu/MenuAds.h"
 #include "game/Scripts/UI/MainMenu/MenuUI.h"
 #include "game/Scripts/UI/MainMenu/RelayManager.h"
 #include "game/Scripts/UI/MainMenu/WholeNumber.h"
@@ -37,6 +38,7 @@ void ServerInstanceBtn::OnButtonClick() {
 // Ends with the row: a rebuild of the list, a hidden panel or the match scene replacing the menu.
 ta::Routine ServerInstanceBtn::ShowInterstitialAd() {
     rm = RelayManager::Instance();
+    if (auto closed = menu_ads::ShowInterstitialIfReady(true)) co_await ta::WaitUntil(*closed);
     ShowLoadingScreen(true);
     if (RelayManager* relay = rm.get()) {
         relay->JoinRelay(serverCode->text);
