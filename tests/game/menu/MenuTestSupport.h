@@ -165,13 +165,19 @@ struct Player {
     }
 };
 
-// Frames of no length on every game until done() holds.
+// The games' clocks follow the real one here, so the framework's connection time-outs measure what the
+// relay really takes, however loaded the machine is.
 inline bool PollAll(std::initializer_list<Player*> players, const std::function<bool()>& done, double seconds = 10) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    auto last = Clock::now();
     while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
+        if (Clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::microseconds(300));
-        for (Player* p : players) p->app->Step(1.0 / 60);
+        const auto now = Clock::now();
+        const double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        for (Player* p : players) p->app->Step(dt);
     }
     return true;
 }
