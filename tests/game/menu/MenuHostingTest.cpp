@@ -48,14 +48,12 @@ TEST_F(Hosting, AStartWithNoAdShowsTheLoadingPanelAndTheHostAndAClientLandInTheM
     EXPECT_TRUE(host.LoadingShown()) << "in the frame of the press";
     EXPECT_TRUE(host.log->Contains(LogLevel::Error, "InterstitialAd not found in the scene."));
     ASSERT_TRUE(DaemonSees(" for 2 connections created by")) << "the relay creation began with the press";
-    // The host starts in the frame whose input brings the code.
-    ASSERT_TRUE(host.Poll([&] {
-        const bool code = !host.rm()->joinCode.empty();
-        if (code) {
-            EXPECT_TRUE(host.nm().IsHost()) << "started at the first test after the code";
-        }
-        return code;
-    }));
+    // The host starts at the first per-frame test after the code is set: in the frame whose input
+    // brings it, or in the next one when the answer came at once, between frames.
+    ASSERT_TRUE(host.Poll([&] { return !host.rm()->joinCode.empty(); }));
+    const long long codeFrame = host.app->time.frameCount;
+    ASSERT_TRUE(host.Poll([&] { return host.nm().IsHost(); }));
+    EXPECT_LE(host.app->time.frameCount - codeFrame, 1);
     const std::string code = host.rm()->joinCode;
     ASSERT_TRUE(host.Poll([&] { return host.app->activeSceneName() == "Game" && host.rm()->hostLobby.has_value(); }));
     EXPECT_TRUE(host.log->Contains(LogLevel::Info, "Lobby created: " + code + " Max Players: 3"));
