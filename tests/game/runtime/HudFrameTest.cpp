@@ -1,6 +1,9 @@
 // The in-match screens drawn offscreen at 1280 x 720 and checked by pixel: the menu over the match,
 // the scoreboard with three players, the death panel and each signal level.
+#include <unistd.h>
+
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "engine/render/RenderSystem.h"
@@ -20,7 +23,15 @@ using ta::test::Shot;
 class HudFrame : public ::testing::Test {
 protected:
     Match m{2};
-    std::filesystem::path dir = ta::test::CaseDir();
+    // A folder of this process's own: runs of this test in other checkouts on the machine share /tmp.
+    std::filesystem::path dir = UniqueDir();
+
+    static std::filesystem::path UniqueDir() {
+        auto d = std::filesystem::temp_directory_path() / ("ta-runtime-hud-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(d);
+        std::filesystem::create_directories(d);
+        return d;
+    }
 
     void SetUp() override {
         ASSERT_TRUE(m.Start());
@@ -45,13 +56,17 @@ protected:
             {.mode = ta::RenderMode::Headless, .width = 1280, .height = 720, .title = "Tank Arena"}));
         m.Step(kFrame);
     }
+    // Kept for a look when something failed.
+    void TearDown() override {
+        if (!HasFailure()) std::filesystem::remove_all(dir);
+    }
     Shot Take(const std::string& name) {
         const auto file = dir / (name + ".png");
         m.client(1).app->Get<ta::RenderSystem>().RequestScreenshot(file);
         m.Step(kFrame);
         std::cout << "frame saved: " << file.string() << "\n";
         Shot shot(file);
-        EXPECT_TRUE(shot.ok()) << file;
+        if (!shot.ok()) throw std::runtime_error("no frame in " + file.string());
         return shot;
     }
 };
