@@ -5,13 +5,17 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "game/Scripts/MatchProtocol.h"
 
 namespace ta {
 class Slider;
+namespace net {
+class NetworkObject;
 }
+}  // namespace ta
 
 // The match manager of "Game": one networked object that comes with the scene, owned by the host.
 // Its networked variable and calls are the match protocol's (MatchProtocol.h).
@@ -39,6 +43,7 @@ public:
 
     std::string_view TypeName() const override { return match::kGameManager.typeName; }
     void OnNetworkSpawn() override;
+    void Start() override;
     void RegisterNetworkVariables() override;
     void RegisterRemoteCalls() override;
 
@@ -52,11 +57,23 @@ public:
     void SpawnCamIconClientRPC(float x, float y) { Send<match::gm::SpawnCamIconClientRPC>(x, y); }
     void RespawnClientClientRPC(std::uint64_t clientId) { Send<match::gm::RespawnClientClientRPC>(clientId); }
 
+    // The power-up schedule's ticks, on the host.
+    void SpawnHealth();
+    void SpawnShield();
+    void SpawnCam();
+    void InitBarriers();
+
 private:
+    void StartStep();
     void OnRequestColor(std::uint64_t sender);
     void OnRespawnClient(std::uint64_t clientId, std::uint64_t sender);
     void OnRespawnClientClient(std::uint64_t clientId);
     void SpawnHealthIcon(float x, float y);
     void SpawnShieldIcon(float x, float y);
     void SpawnCamIcon(float x, float y);
+    void RespawnPlayer(std::uint64_t clientId);
+    ta::Routine DespawnTank(float delay, ta::Ref<ta::net::NetworkObject> tank);
+    // A point drawn uniformly in the area of the map.
+    ta::Vector3 RandomPoint() const;
+    void Place(const ta::Prefab* pickup, float x, float y);
 };

@@ -1,8 +1,8 @@
 #include <memory>
 
 #include "engine/core/App.h"
-#include "game/Scripts/MatchProtocol.h"
 #include "game/Scripts/UI/MainMenu/RelayManager.h"
+#include "game/scenes/MatchTemplates.h"
 #include "game/scenes/MenuScene.h"
 #include "net/manager/NetworkManager.h"
 #include "net/manager/NetworkTransport.h"
@@ -10,8 +10,6 @@
 
 namespace {
 constexpr const char* kNetworkManager = "NetworkManager";
-// Each client's first tank, spawned by the framework when it connects.
-constexpr const char* kTankTemplate = "Tank";
 }  // namespace
 
 ta::GameObject& EnsureNetworkManager(ta::App& app) {
@@ -27,8 +25,7 @@ ta::GameObject& EnsureNetworkManager(ta::App& app) {
     ta::DontDestroyOnLoad(go);
     go.AddComponent<ta::net::TransportComponent>(std::make_unique<ta::net::RelayTransport>());
     auto& manager = go.AddComponent<ta::net::NetworkManager>();
-    match::DeclareMatchClasses(manager);
-    manager.playerPrefab = app.FindPrefab(kTankTemplate);
+    ConfigureMatchNetwork(app, manager);
     // After the manager: its subscription needs the manager awake.
     go.AddComponent<RelayManager>();
     return go;
