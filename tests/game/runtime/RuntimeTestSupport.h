@@ -16,6 +16,7 @@
 #include "game/Scripts/UI/Runtime/RespawnMenu.h"
 #include "game/Scripts/UI/Runtime/RuntimeMenu.h"
 #include "game/Scripts/UI/Runtime/ScoreboardHandler.h"
+#include "game/scenes/MatchTemplates.h"
 #include "game/scenes/Scenes.h"
 #include "net/manager/NetworkManager.h"
 #include "net/manager/NetworkTransport.h"
@@ -108,8 +109,7 @@ struct Peer {
             tap = tapped.get();
             go.AddComponent<ta::net::TransportComponent>(std::move(tapped));
             auto& manager = go.AddComponent<ta::net::NetworkManager>();
-            match::DeclareMatchClasses(manager);
-            manager.playerPrefab = a.FindPrefab("Tank");
+            ConfigureMatchNetwork(a, manager);
         });
         app->LoadSceneNow("Boot");
     }
@@ -180,7 +180,8 @@ public:
         return StepUntil([&] {
             for (auto& p : peers_)
                 for (std::uint64_t id = 0; id <= static_cast<std::uint64_t>(clients()); ++id)
-                    if (p->TankOf(id) == nullptr) return false;
+                    // The match manager has handed out every colour, so a test's own colours stay.
+                    if (p->TankOf(id) == nullptr || p->TankOf(id)->color.Value().Empty()) return false;
             return true;
         });
     }
