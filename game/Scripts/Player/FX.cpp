@@ -10,6 +10,7 @@
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/Scripts/BulletBasicBehaviour.h"
 #include "game/Scripts/Player/PlayerMovements.h"
 #include "game/Scripts/UI/Runtime/RuntimeMenu.h"
 #include "game/Scripts/VisualFXHandler.h"
@@ -28,8 +29,6 @@ constexpr float kWreckGreen = 0.25f;
 constexpr float kWreckTurretShade = 0.25f;
 }  // namespace
 
-#if __has_include("game/Scripts/BulletBasicBehaviour.h")
-#include "game/Scripts/BulletBasicBehaviour.h"
 namespace {
 struct Hit {
     int damage;
@@ -41,16 +40,6 @@ std::optional<Hit> HitBy(ta::GameObject& projectile) {
     return std::nullopt;
 }
 }  // namespace
-#else
-// The projectile comes with the tank's firing; until then nothing carries damage.
-namespace {
-struct Hit {
-    int damage;
-    std::uint64_t shooterId;
-};
-std::optional<Hit> HitBy(ta::GameObject&) { return std::nullopt; }
-}  // namespace
-#endif
 
 void FX::OnNetworkSpawn() {
     InvokeRepeating("RMenu", 0, kRMenuPeriod, &FX::RMenu);
@@ -152,7 +141,7 @@ void FX::OnCollisionEnter2D(const ta::Collision2D& collision) {
     ta::GameObject& other = collision.gameObject();
     if (!other.CompareTag("bullet") || !gameObject().CompareTag("Player") || !pm || !pm->isAlive.Value()) return;
     const std::optional<Hit> bullet = HitBy(other);
-    if (!bullet) return;
+    if (!bullet || !FirstTouch(other)) return;
 
     const bool owner = IsOwner();
     if (owner) pm->health.SetValue(pm->health.Value() - bullet->damage);
@@ -163,6 +152,14 @@ void FX::OnCollisionEnter2D(const ta::Collision2D& collision) {
     const std::uint64_t self = GetNetworkManager()->LocalClientId();
     SendDeathServerRPC(self);
     if (bullet->shooterId != self) SendKillServerRPC(bullet->shooterId);
+}
+
+bool FX::FirstTouch(ta::GameObject& projectile) {
+    std::erase_if(touchedBy_, [](const ta::Ref<ta::GameObject>& r) { return !r; });
+    for (const auto& r : touchedBy_)
+        if (r.get() == &projectile) return false;
+    touchedBy_.emplace_back(&projectile);
+    return true;
 }
 
 void FX::Die() {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/GameObject.h"
@@ -96,9 +97,14 @@ private:
     void OnFiringChanged(bool firing);
     ta::Routine ShakeRoutine();
     void SetTurretColor(const ta::Color& c);
+    // True the first time a projectile touches this tank: one that bounces off and comes back within
+    // the moment before it is removed touches it again, and must not hit twice.
+    bool FirstTouch(ta::GameObject& projectile);
 
     // The death panel of the running match (FXDeathPanel.cpp).
     static bool DeathPanelLive();
     static void ShowDeathPanel(bool shown);
     void FillDeathPanel();
+
+    std::vector<ta::Ref<ta::GameObject>> touchedBy_;  // projectiles that have hit, until they are gone
 };
