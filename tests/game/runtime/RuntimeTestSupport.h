@@ -9,7 +9,6 @@
 
 #include "engine/core/App.h"
 #include "game/GameSettings.h"
-#include "game/Scripts/GameManager.h"
 #include "game/Scripts/MatchProtocol.h"
 #include "game/Scripts/Player/FX.h"
 #include "game/Scripts/UI/Runtime/PingerScript.h"
@@ -23,7 +22,6 @@
 #include "net/objects/NetworkObject.h"
 #include "net/transport/LoopbackTransport.h"
 #include "net/wire/MessageCodec.h"
-#include "tests/game/fx/FxWorld.h"
 #include "tests/support/RawSocket.h"
 #include "tests/support/TestApp.h"
 
@@ -69,8 +67,9 @@ private:
     ta::App& app_;
 };
 
-// One game on the virtual clock: the real boot and match scenes; in place of the main menu a bare
-// scene that puts the networking manager (on a loopback link) on the object "NetworkManager", once.
+// One game on the virtual clock: the real boot and match scenes and tank template; in place of the main
+// menu a bare scene that puts the networking manager (on a loopback link) on the object "NetworkManager",
+// once.
 struct Peer {
     ta::test::RawSocket silentProbe{true};
     std::unique_ptr<ta::App> app;
@@ -85,18 +84,6 @@ struct Peer {
         log = ta::test::Capture(*app);
         app->Get<GameSettings>().probeEndpoint = silentProbe.Url();
         RegisterScenes(*app);
-        if (app->FindPrefab("Tank") == nullptr) {
-            // The effects' test tank until the match registers its own template.
-            app->RegisterPrefab("Tank", fx_test::BuildTank);
-        }
-        app->RegisterScene("Game", [](ta::App& a) {
-            BuildGameScene(a);
-            if (a.Find("GameManager") != nullptr) return;
-            // TODO: the match manager comes with the match scene once the match builds it there.
-            ta::GameObject& gm = a.CreateGameObject("GameManager");
-            gm.AddComponent<ta::net::NetworkObject>();
-            gm.AddComponent<GameManager>();
-        });
         app->RegisterScene("Menu", [this, hub, simulator](ta::App& a) {
             a.CreateGameObject("MenuScene");
             if (a.Find("NetworkManager") != nullptr) return;
