@@ -219,7 +219,9 @@ bool Encode(const Message& m, ByteWriter& w, const NetworkSession& s) {
 }  // namespace
 
 void NetworkSession::SendToPeer(PeerId peer, const Message& m, Channel channel) {
-    ByteWriter w;
+    // One writer for every send: encoding and handing over never reenter a send.
+    ByteWriter& w = sendBuffer_;
+    w.Clear();
     if (transport_ == nullptr || !Encode(m, w, *this)) return;
     transport_->Send(peer, channel, w.Bytes());
 }
@@ -233,7 +235,8 @@ void NetworkSession::SendToClients(const Message& m, Channel channel, std::optio
     if (!IsServer() || transport_ == nullptr) return;
     const auto clients = host_.RemoteClients();
     if (clients.empty()) return;
-    ByteWriter w;
+    ByteWriter& w = sendBuffer_;
+    w.Clear();
     if (!Encode(m, w, *this)) return;
     for (std::uint64_t id : clients) {
         if (except && *except == id) continue;

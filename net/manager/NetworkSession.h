@@ -150,6 +150,7 @@ private:
     std::uint64_t localClientId_ = 0;
     ITransport* transport_ = nullptr;
     std::map<std::uint64_t, NetworkClient> clients_;
+    ByteWriter sendBuffer_;
     std::set<std::string, std::less<>> undeclaredWarned_;
 
     SpawnRegistry spawns_;

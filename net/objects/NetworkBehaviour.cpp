@@ -119,17 +119,18 @@ void NetworkBehaviour::Send(std::uint32_t id, RpcDirection direction, std::type_
     if (serverCall ? !s.IsClient() : !(s.IsServer() && s.IsClient())) return;
     EnsureRegistered();
     const RemoteCallEntry* call = FindRemoteCall(id);
-    const std::string what = std::string(TypeName()) + (serverCall ? " server call " : " client call ");
+    // The text of a refusal is built only when there is one.
+    const auto what = [&] { return std::string(TypeName()) + (serverCall ? " server call " : " client call "); };
     if (call == nullptr || call->direction != direction) {
-        s.LogError(what + std::to_string(id) + " is not registered");
+        s.LogError(what() + std::to_string(id) + " is not registered");
         return;
     }
     if (call->fields != fields) {
-        s.LogError(what + call->name + " was sent with fields of other types than it was registered with");
+        s.LogError(what() + call->name + " was sent with fields of other types than it was registered with");
         return;
     }
     if (!IsSpawned()) {
-        s.LogError(what + call->name + " cannot be sent: its object is not spawned");
+        s.LogError(what() + call->name + " cannot be sent: its object is not spawned");
         return;
     }
     if (serverCall) {

@@ -135,6 +135,11 @@ bool EnetTransport::StartClient() {
     return true;
 }
 
+EnetTransport::SocketCounts EnetTransport::SentAtSocket() const {
+    if (impl_->host == nullptr) return {};
+    return {impl_->host->totalSentData, impl_->host->totalSentPackets};
+}
+
 void EnetTransport::Update(double) {
     if (impl_->host == nullptr) return;
     ENetEvent ev;

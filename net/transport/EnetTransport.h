@@ -56,6 +56,14 @@ public:
     std::optional<double> RoundTripTime(PeerId peer) const override;
     std::size_t MaxPacketSize() const override { return config_.maxPacketBytes; }
 
+    // What this side's socket has sent since it started: UDP payload bytes (ENet's headers
+    // included, the IP and UDP headers not) and datagrams.
+    struct SocketCounts {
+        std::uint64_t bytes = 0;
+        std::uint64_t datagrams = 0;
+    };
+    SocketCounts SentAtSocket() const;
+
 private:
     struct Impl;
 
