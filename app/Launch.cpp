@@ -27,6 +27,7 @@ LaunchOptions LaunchOptionsFromEnvironment() {
     if (const char* headless = Variable("TANKARENA_HEADLESS"))
         options.headless = std::string(headless) != "0";
     if (const char* shot = Variable("TANKARENA_SCREENSHOT")) options.screenshot = shot;
+    if (const char* script = Variable("TANKARENA_SCRIPT")) options.script = script;
     if (const char* frame = Variable("TANKARENA_SCREENSHOT_FRAME")) {
         char* end = nullptr;
         long long n = std::strtoll(frame, &end, 10);

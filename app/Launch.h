@@ -10,6 +10,7 @@
 //   TANKARENA_PROBE_URL=url               the connectivity probe (default: the daemon's /generate_204)
 //   TANKARENA_HEADLESS=1                  draw offscreen, no window and no sound device
 //   TANKARENA_SCREENSHOT=file.png         save one frame (TANKARENA_SCREENSHOT_FRAME, default 5)
+//   TANKARENA_SCRIPT=file                 play an input script (docs/input-script.md); exit 1 when it fails
 //   TANKARENA_EMBEDDED_PORTS=http,relay   the ports of the embedded daemon on 127.0.0.1 (default 7780,7781),
 //                                         e.g. for a second copy of the game on its own daemon
 struct LaunchOptions {
@@ -18,6 +19,7 @@ struct LaunchOptions {
     std::optional<std::uint16_t> embeddedRelayPort;
     bool headless = false;
     std::filesystem::path screenshot;
+    std::filesystem::path script;
     long long screenshotFrame = 5;
 };
 

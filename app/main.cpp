@@ -2,6 +2,8 @@
 #include <SDL.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/Launch.h"
 #include "app/ScreenshotAtFrame.h"
@@ -12,6 +14,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/PlatformEvents.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/script/ScriptedInput.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameSettings.h"
 #include "game/scenes/Scenes.h"
@@ -23,6 +26,15 @@ int main() {
     StopSignals::Install();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     LaunchOptions options = LaunchOptionsFromEnvironment();
+    std::vector<ta::ScriptStep> script;
+    if (!options.script.empty()) {
+        try {
+            script = ta::LoadInputScript(options.script);
+        } catch (const ta::InputScriptError& e) {
+            ta::Debug::LogError(std::string("Script: ") + options.script.string() + ": " + e.what());
+            return 2;
+        }
+    }
 
     // ---- online services ------------------------------------------------------------------------
     // A daemon named by TANKARENA_SERVICES is used as it is; otherwise this process starts the embedded
@@ -46,6 +58,8 @@ int main() {
     // UI and window see this frame's events; the renderer last, after the UI has recorded its frame.
     app.Get<StopSignals>();
     app.Get<ta::PlatformEvents>();
+    // Right after the pump: a scripted player's events come in the same phase as a real one's.
+    if (!options.script.empty()) app.Get<ta::ScriptedInput>().Play(std::move(script));
     app.Get<ta::InputSystem>();
     app.Get<ta::PhysicsWorld>();
     app.Get<ta::UiSystem>();
@@ -64,5 +78,6 @@ int main() {
     RegisterScenes(app);
     app.LoadSceneNow("Boot");
     app.Run();
-    return 0;  // the App goes first, then the embedded services, which log "stopped"
+    const auto* played = app.TryGet<ta::ScriptedInput>();
+    return played && played->failed() ? 1 : 0;  // the App goes first, then the embedded services ("stopped")
 }
