@@ -20,10 +20,11 @@ TEST(GameScript, TheGamePlaysItsScriptAndExitsByHowItWent) {
         const char* logged;
     };
     const Case cases[] = {
-        {"played", "wait-text Menu 20\nscreenshot shots/menu.png\nclick 640 360\nquit\n", 0, "Script: done"},
-        {"a wait runs out", "wait-text Menu 20\nwait-for NoSuchButton 0.5\nquit\n", 1,
+        // Nothing of the menu's own: its scene data is the menu's to change.
+        {"played", "wait 0.5\nscreenshot shots/menu.png\nclick 640 360\nquit\n", 0, "Script: done"},
+        {"a wait runs out", "wait 0.2\nwait-for NoSuchButton 0.5\nquit\n", 1,
          "ERROR [tankarena] Script: line 2: wait-for \"NoSuchButton\" 0.5: no active object"},
-        {"unreadable", "wait-text Menu\njump\n", 2, "ERROR [tankarena] Script: "},
+        {"unreadable", "wait 1\njump\n", 2, "ERROR [tankarena] Script: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
