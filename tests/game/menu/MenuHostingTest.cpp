@@ -71,6 +71,30 @@ TEST_F(Hosting, AStartWithNoAdShowsTheLoadingPanelAndTheHostAndAClientLandInTheM
     EXPECT_FALSE(client.rm()->joinedLobby().has_value()) << "a typed code joins no lobby";
 }
 
+// A daemon that takes the request and never answers: the hosting start gives up after its time-out,
+// counted from the relay creation, while the request is still out.
+TEST(HostingTimeOut, AnUnansweredRelayCreationGivesUpAfterTheTimeOut) {
+    Daemon daemon;
+    Player p(daemon.address(), "patient");
+    ASSERT_TRUE(p.Ready());
+    ta::test::RawSocket silent(true);
+    p.app->Get<ta::services::OnlineServices>().Configure(
+        {.address = "http://127.0.0.1:" + std::to_string(silent.port), .requestTimeout = 60});
+    p.Within([&] {
+        MenuUI& menu = p.menu();
+        menu.hostingTimeoutSeconds = 5;
+        menu.Host();
+        menu.StartHost();
+    });
+    EXPECT_TRUE(p.LoadingShown());
+    p.Advance(4.9, 0.1);
+    EXPECT_TRUE(p.LoadingShown());
+    p.Advance(0.2, 0.1);
+    EXPECT_FALSE(p.LoadingShown());
+    EXPECT_TRUE(p.log->Contains(LogLevel::Error, "Hosting could not start: "));
+    EXPECT_TRUE(p.Shown("StartHostUI"));
+}
+
 TEST_F(Hosting, ThePrivateToggleIsReadWhenTheHostStarts) {
     struct Case {
         bool privateAtPress;

@@ -87,12 +87,13 @@ struct Player {
     std::unique_ptr<ta::App> app;
     std::shared_ptr<ta::CaptureSink> log;
 
-    Player(const std::string& address, const std::string& name) {
+    // adsFill: the first network fills its requests (its interstitials are then ready to show).
+    Player(const std::string& address, const std::string& name, bool adsFill = false) {
         app = ta::test::MakeApp(name);
         log = ta::test::Capture(*app);
         // No ad is ever ready unless a test says so: the flows then go on at once.
         auto& ads = AdsContext::Of(*app);
-        ads.mobileSettings.fill.mode = ta::ads::FillMode::none;
+        ads.mobileSettings.fill.mode = adsFill ? ta::ads::FillMode::all : ta::ads::FillMode::none;
         ads.orviaSettings.fill.mode = ta::ads::FillMode::none;
         ads.mobileSettings.initDelay = ads.mobileSettings.loadDelay = ads.mobileSettings.showDelay = {};
         ads.orviaSettings.initDelay = ads.orviaSettings.loadDelay = ads.orviaSettings.showDelay = {};

@@ -1,4 +1,7 @@
 #pragma once
+#include <memory>
+#include <optional>
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
@@ -47,7 +50,8 @@ public:
     bool boolFlag = false;
     bool isPrivateGame = false;
     ta::Ref<RelayManager> relayManager;
-    // How long a hosting start waits for its join code before it gives up.
+    // How long a hosting start waits for its join code, from the start of its relay creation (after
+    // the interstitial), before it gives up.
     float hostingTimeoutSeconds = 40;
 
     void Start() override;
@@ -72,8 +76,8 @@ public:
 
 private:
     ta::Routine QuitConfirm();
-    ta::Routine ShowInterAd();
-    ta::Routine StartHosting(int failuresBefore);
+    ta::Routine ShowInterAd(std::shared_ptr<std::optional<double>> relayStarted);
+    ta::Routine StartHosting(int failuresBefore, std::shared_ptr<const std::optional<double>> relayStarted);
     ta::Routine AdToServer();
     void ShowNameField(bool show);
     void LockNameField(bool locked);

@@ -1,6 +1,8 @@
 // The main menu's hosting and joining: the host panel and its start, the join panel with the server
 // list, and joining by a typed code.
 #include <exception>
+#include <memory>
+#include <optional>
 
 #include "engine/core/App.h"
 #include "engine/ui/Animator.h"
@@ -31,17 +33,20 @@ void MenuUI::StartHost() {
     relayManager->joinCode.clear();
     // Counted before the relay creation begins: a count that does not parse fails inside the press.
     const int failuresBefore = relayManager->failedRelayCreations();
-    StartCoroutine(ShowInterAd(), "ShowInterAd");
-    StartCoroutine(StartHosting(failuresBefore), "StartHosting");
+    // When this press's relay creation began: the time-out counts from there, not from an ad.
+    auto relayStarted = std::make_shared<std::optional<double>>();
+    StartCoroutine(ShowInterAd(relayStarted), "ShowInterAd");
+    StartCoroutine(StartHosting(failuresBefore, relayStarted), "StartHosting");
 }
 
-ta::Routine MenuUI::ShowInterAd() {
+ta::Routine MenuUI::ShowInterAd(std::shared_ptr<std::optional<double>> relayStarted) {
     if (auto closed = menu_ads::ShowInterstitialIfReady(true))
         co_await ta::WaitUntil(*closed);
     else
         app().log.Error("InterstitialAd not found in the scene.");
     try {
         ShowLoadingScreen(true);
+        *relayStarted = app().time.time;
         relayManager->CreateRelay();
     } catch (const std::exception& e) {
         ShowLoadingScreen(false);
@@ -51,13 +56,13 @@ ta::Routine MenuUI::ShowInterAd() {
 
 // Waits for the join code of this press; gives up, back at the host panel, when the relay creation
 // fails or no code comes within the time-out.
-ta::Routine MenuUI::StartHosting(int failuresBefore) {
-    const double giveUpAt = app().time.time + hostingTimeoutSeconds;
+ta::Routine MenuUI::StartHosting(int failuresBefore, std::shared_ptr<const std::optional<double>> relayStarted) {
     bool failed = false;
-    co_await ta::WaitUntil([this, failuresBefore, giveUpAt, &failed] {
+    co_await ta::WaitUntil([this, failuresBefore, relayStarted, &failed] {
         RelayManager* rm = relayManager.get();
         if (rm != nullptr && !rm->joinCode.empty()) return true;
-        failed = rm == nullptr || rm->failedRelayCreations() > failuresBefore || app().time.time >= giveUpAt;
+        const bool late = relayStarted->has_value() && app().time.time >= **relayStarted + hostingTimeoutSeconds;
+        failed = rm == nullptr || rm->failedRelayCreations() > failuresBefore || late;
         return failed;
     });
     if (failed) {
