@@ -141,7 +141,7 @@ Downstream Legacy() {
     return {moving, BytesPerSecond(a, b, kResting)};
 }
 
-constexpr int kCallsPerFrame = 4000;
+constexpr int kCallsPerFrame = 20000;
 constexpr double kCallSeconds = 3;
 
 // The framework's remote calls over ENet, client -> host or host -> client.

@@ -224,16 +224,16 @@ TEST(TransformSync, ADespawnedObjectsEntriesAreIgnored) {
     NetWorld w({.clients = 1, .simulator = link});
     ASSERT_TRUE(w.StartHost());
     ASSERT_TRUE(w.JoinAll());
-    Probe& extra = SpawnFromTemplate(w.host(), "Tank", {2, 2, 0});
+    Ref<Probe> extra(SpawnFromTemplate(w.host(), "Tank", {2, 2, 0}));
     Transform& hostTank = PlayerProbe(w.host(), 0).transform();
     double t = 0;
     for (int round = 0; round < 3; ++round) {
         for (int f = 0; f < 30; ++f, t += kFrame) {
-            extra.transform().SetPosition(OnCircle(t, 1));
+            if (extra) extra->transform().SetPosition(OnCircle(t, 1));
             hostTank.SetPosition(OnCircle(t, 0));
             w.Step(kFrame, kFrame);
         }
-        if (round == 1) extra.GetNetworkObject()->Despawn();
+        if (round == 1) extra->GetNetworkObject()->Despawn();
     }
     w.Step(0.5);
     EXPECT_TRUE(w.client(1).nm().IsConnectedClient());
