@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/App.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/Shell/SFXManager.h"
@@ -22,6 +23,8 @@ void BulletBasicBehaviour::Start() {
 void BulletBasicBehaviour::FixedUpdate() {
     ta::Rigidbody2D* body = rb.get();
     if (body == nullptr) return;
+    if (spent_)
+        for (ta::Collider2D* c : gameObject().GetComponents<ta::Collider2D>()) c->SetEnabled(false);
     const ta::Vector3 u = transform().up();
     body->SetLinearVelocity({u.x * bulletSpeed, u.y * bulletSpeed});
 }
@@ -40,5 +43,8 @@ void BulletBasicBehaviour::OnCollisionEnter2D(const ta::Collision2D& collision) 
         transform().SetRotation(ta::Quaternion::Euler(0, 0, angle));
         if (SFXManager* s = sfxm.get()) s->PlaySFX(transform().position(), kRicochetSlot);
     }
-    if (other.CompareTag("Player")) ta::Destroy(gameObject(), kHitRemovalDelay);
+    if (other.CompareTag("Player") && !spent_) {
+        ta::Destroy(gameObject(), kHitRemovalDelay);
+        spent_ = true;
+    }
 }

@@ -30,4 +30,7 @@ public:
 
 private:
     ta::Ref<SFXManager> sfxm;
+    // Touched a tank: it flies on through it until it goes, touching nothing more, so that the
+    // solver pushing it out and back in cannot make one shot hit twice.
+    bool spent_ = false;
 };

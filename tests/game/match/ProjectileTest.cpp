@@ -7,6 +7,7 @@
 #include "engine/core/App.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Collision2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "game/Scripts/BulletBasicBehaviour.h"
 #include "game/scenes/MatchTemplates.h"
 #include "game/scenes/Scenes.h"
@@ -87,6 +88,12 @@ TEST(Projectile, BouncesOffABarrierAsAMirrorDoes) {
 TEST(Projectile, ATankTouchedRemovesTheShell25MillisecondsLaterWithoutARicochet) {
     Range range;
     ContactClock& tank = range.Obstacle("Player", {0, 5.5f}, {2, 1});
+    {
+        // A tank has a body of its own, which the shell pushes.
+        ta::App::Scope scope(*range.app);
+        auto& body = tank.gameObject().AddComponent<ta::Rigidbody2D>();
+        body.SetGravityScale(0);
+    }
     auto shell = range.Fire({0, 1, 0});
     while (!tank.at && range.app->time.time < 1) range.app->Step(range.dt);
     ASSERT_TRUE(tank.at.has_value());
