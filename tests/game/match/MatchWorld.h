@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -42,9 +43,16 @@ public:
         }
         return out;
     }
-    // Bytes sent on every channel since the last reset.
-    std::uint64_t BytesSent() const { return bytes_; }
-    void ResetBytes() { bytes_ = 0; }
+    // What went to each peer, on every channel, since the last reset.
+    struct Count {
+        std::uint64_t packets = 0;
+        std::uint64_t bytes = 0;
+    };
+    Count SentTo(ta::net::PeerId peer) const {
+        auto it = perPeer_.find(peer);
+        return it == perPeer_.end() ? Count{} : it->second;
+    }
+    void ResetCounts() { perPeer_.clear(); }
 
     bool StartServer() override { return inner_->StartServer(); }
     bool StartClient() override { return inner_->StartClient(); }
@@ -53,7 +61,9 @@ public:
     ta::net::SendResult Send(ta::net::PeerId peer, ta::net::Channel channel, std::span<const std::uint8_t> bytes) override {
         const auto r = inner_->Send(peer, channel, bytes);
         if (r == ta::net::SendResult::Sent) {
-            bytes_ += bytes.size();
+            Count& c = perPeer_[peer];
+            ++c.packets;
+            c.bytes += bytes.size();
             if (channel == ta::net::Channel::ReliableOrdered && keep) sent_.emplace_back(bytes.begin(), bytes.end());
         }
         return r;
@@ -70,7 +80,7 @@ public:
 private:
     std::unique_ptr<ta::net::ITransport> inner_;
     std::vector<std::vector<std::uint8_t>> sent_;
-    std::uint64_t bytes_ = 0;
+    std::map<ta::net::PeerId, Count> perPeer_;
 };
 
 struct Peer {
