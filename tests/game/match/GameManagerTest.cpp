@@ -60,7 +60,7 @@ struct Layout {
 Layout Barriers(Peer& p) {
     Layout l;
     for (auto* o : p.app->FindObjectsOfType<ta::net::NetworkObject>()) {
-        if (o->gameObject().tag != "Barrier" || !o->IsSpawned()) continue;
+        if (o->gameObject().tag != "Barrier" || !o->IsSpawned() || o->gameObject().GetComponent<PlayerMovements>()) continue;
         l.centres.push_back(o->transform().position());
         ++l.variants[o->gameObject().name];
     }
@@ -77,7 +77,7 @@ TEST(GameManager, FiveToSevenBarriersOutsideTheSquareAroundTheOrigin) {
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         host.Within([&] {
             for (auto* o : host.app->FindObjectsOfType<ta::net::NetworkObject>())
-                if (o->gameObject().tag == "Barrier") o->Despawn(true);
+                if (o->gameObject().tag == "Barrier" && !o->gameObject().GetComponent<PlayerMovements>()) o->Despawn(true);
         });
         host.app->Step(0.02);
         host.app->random.Seed(seed);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,32 +43,36 @@ inline int Pickups(Peer& p) {
     return n;
 }
 
-// The spawned barriers' centres, in a fixed order.
+// The spawned barriers' centres, in a fixed order (a shielded tank or a wreck is tagged "Barrier" too).
 inline std::vector<ta::Vector3> BarrierCentres(Peer& p) {
     std::vector<ta::Vector3> out;
     for (auto* o : p.app->FindObjectsOfType<ta::net::NetworkObject>())
-        if (o->IsSpawned() && o->gameObject().tag == "Barrier") out.push_back(o->transform().position());
+        if (o->IsSpawned() && o->gameObject().tag == "Barrier" && !o->gameObject().GetComponent<PlayerMovements>())
+            out.push_back(o->transform().position());
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     return out;
 }
 
 // The shooter's tank sits below the target's, inside the square kept clear of barriers, and fires
 // every 2.6 s until the target is a wreck (at most `shots` times).
-inline int Duel(MatchWorld& world, Peer& shooter, Peer& target, int shots = 4) {
+inline int Duel(const std::function<void(double)>& step, Peer& shooter, Peer& target, int shots = 4) {
     Place(shooter, {0, -1.6f, 0});
     Place(target, {0, 1.6f, 0});
-    world.Step(0.5);
+    step(0.5);
     int fired = 0;
     const std::uint64_t id = target.nm().LocalClientId();
     while (fired < shots && target.Tank(id)->isAlive.Value()) {
         Place(shooter, {0, -1.6f, 0});
         Place(target, {0, 1.6f, 0});
-        world.Step(0.1);
+        step(0.1);
         Fire(shooter);
         ++fired;
-        world.Step(2.6);
+        step(2.6);
     }
     return fired;
+}
+inline int Duel(MatchWorld& world, Peer& shooter, Peer& target, int shots = 4) {
+    return Duel([&](double s) { world.Step(s); }, shooter, target, shots);
 }
 
 // A hash of what a match ends with: every tank's owner, counters, health and position as the host

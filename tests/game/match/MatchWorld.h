@@ -83,9 +83,11 @@ private:
     std::map<ta::net::PeerId, Count> perPeer_;
 };
 
+// One game of a match. It owns its App, or looks at one that something else owns (an SDK test App).
 struct Peer {
-    std::unique_ptr<ta::App> app;
+    ta::App* app = nullptr;
     std::shared_ptr<ta::CaptureSink> log;
+    std::unique_ptr<ta::App> owned;
 
     ta::net::NetworkManager& nm() const {
         return *app->Find("NetworkManager")->GetComponent<ta::net::NetworkManager>();
@@ -207,7 +209,9 @@ private:
 
     Peer MakePeer(int index) {
         const std::string name = index == 0 ? "host" : "c" + std::to_string(index);
-        Peer p{ta::test::MakeApp(name, options_.seed * 1000 + static_cast<std::uint64_t>(index)), nullptr};
+        Peer p;
+        p.owned = ta::test::MakeApp(name, options_.seed * 1000 + static_cast<std::uint64_t>(index));
+        p.app = p.owned.get();
         p.log = ta::test::Capture(*p.app);
         ta::App& app = *p.app;
         RegisterScenes(app);
