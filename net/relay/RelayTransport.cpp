@@ -29,6 +29,16 @@ void CheckConnectionData(const std::vector<std::uint8_t>& data, const char* what
                                     std::to_string(data.size()));
 }
 
+// What this participant's bind (and hello) carries.
+template <class Endpoint>
+wire::BindRequest BindRequestOf(const Endpoint& endpoint) {
+    wire::BindRequest request;
+    std::copy_n(endpoint.allocationIdBytes.begin(), wire::kAllocationIdSize, request.allocationId.begin());
+    request.connectionData = endpoint.connectionData;
+    request.hostConnectionData = endpoint.hostConnectionData;
+    return request;
+}
+
 EnetConfig LinkConfig(const RelayTransportConfig& c) {
     return {.maxClients = 1,
             .timeout = c.timeout,
@@ -111,6 +121,8 @@ bool RelayTransport::Start(RelayRole role, TransportState startState) {
     }
     if (link_.State() != TransportState::Stopped) link_.Shutdown();  // the last connection still winding down
     link_.SetEndpoint(endpoint_.address, endpoint_.port);
+    // The relay gives a connection slot only to a source whose hello shows it holds a grant.
+    link_.SetConnectPreamble(wire::EncodeHello(BindRequestOf(endpoint_), endpoint_.key));
     if (!link_.StartClient()) return false;
     events_.clear();
     clients_.clear();
@@ -159,11 +171,7 @@ void RelayTransport::OnLinkEvent(TransportEvent event) {
 }
 
 void RelayTransport::SendBind() {
-    wire::BindRequest request;
-    std::copy_n(endpoint_.allocationIdBytes.begin(), wire::kAllocationIdSize, request.allocationId.begin());
-    request.connectionData = endpoint_.connectionData;
-    request.hostConnectionData = endpoint_.hostConnectionData;
-    const auto bind = wire::EncodeBind(request, endpoint_.key);
+    const auto bind = wire::EncodeBind(BindRequestOf(endpoint_), endpoint_.key);
     link_.Send(kServerPeer, Channel::ReliableOrdered, bind);
     link_.Flush();
     phase_ = Phase::Binding;
@@ -236,7 +244,9 @@ void RelayTransport::OnLinkLost(DisconnectReason reason) {
             const std::string where = endpoint_.address + ":" + std::to_string(endpoint_.port);
             Log(TransportLogLevel::Error,
                 phase_ == Phase::Connecting
-                    ? "relay: cannot reach the relay at " + where
+                    ? "relay: the relay at " + where +
+                          " did not take the connection (it cannot be reached, or the allocation is unknown, "
+                          "expired or forged)"
                     : "relay: the relay at " + where +
                           " closed the connection without accepting the bind (an unknown, expired or forged "
                           "allocation)");

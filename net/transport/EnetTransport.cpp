@@ -48,6 +48,16 @@ struct EnetTransport::Impl {
     std::deque<TransportEvent> events;
     PeerId nextPeer = 1;
     bool initialised = false;
+    std::vector<std::uint8_t> preamble;
+    ENetAddress server{};
+    enet_uint32 preambleSentAt = 0;
+
+    void SendPreamble() {
+        if (preamble.empty() || host == nullptr) return;
+        ENetBuffer buffer{.data = preamble.data(), .dataLength = preamble.size()};
+        enet_socket_send(host->socket, &server, &buffer, 1);
+        preambleSentAt = enet_time_get();
+    }
 
     ENetPeer* Find(PeerId peer) const {
         const auto it = peers.find(peer);
@@ -89,6 +99,10 @@ void EnetTransport::SetEndpoint(std::string address, std::uint16_t port) {
     config_.port = port;
 }
 
+void EnetTransport::SetConnectPreamble(std::vector<std::uint8_t> datagram) {
+    impl_->preamble = std::move(datagram);
+}
+
 std::uint16_t EnetTransport::BoundPort() const {
     return state_ == TransportState::Listening && impl_->host != nullptr ? impl_->host->address.port : 0;
 }
@@ -121,6 +135,9 @@ bool EnetTransport::StartClient() {
         Log(TransportLogLevel::Error, "enet: cannot create a client socket");
         return false;
     }
+    // Before the connect is queued, so the server sees the preamble first.
+    impl_->server = address;
+    impl_->SendPreamble();
     ENetPeer* peer = enet_host_connect(impl_->host, &address, kChannelCount, 0);
     if (peer == nullptr) {
         impl_->Destroy();
@@ -142,6 +159,10 @@ EnetTransport::SocketCounts EnetTransport::SentAtSocket() const {
 
 void EnetTransport::Update(double) {
     if (impl_->host == nullptr) return;
+    constexpr enet_uint32 kPreambleIntervalMs = 250;
+    if (state_ == TransportState::Connecting && !impl_->preamble.empty() &&
+        enet_time_get() - impl_->preambleSentAt >= kPreambleIntervalMs)
+        impl_->SendPreamble();
     ENetEvent ev;
     while (impl_->host != nullptr && enet_host_service(impl_->host, &ev, 0) > 0) {
         switch (ev.type) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/transport/Transport.h"
 
@@ -43,6 +44,10 @@ public:
     const EnetConfig& Config() const { return config_; }
     // The port a running server listens on; 0 otherwise.
     std::uint16_t BoundPort() const;
+    // Client: a datagram sent as it is, from this transport's socket, to the server right before the
+    // connect and again every 250 ms until the connection is up: a proof that a server may ask for
+    // before it gives a connection a slot. Empty: none.
+    void SetConnectPreamble(std::vector<std::uint8_t> datagram);
 
     bool StartServer() override;
     bool StartClient() override;

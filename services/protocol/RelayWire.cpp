@@ -163,4 +163,21 @@ std::optional<MessageType> PeekType(ByteView message) {
     return static_cast<MessageType>(message[0]);
 }
 
+Bytes EncodeHello(const BindRequest& request, ByteView key) {
+    Bytes hello(kHelloMagic.begin(), kHelloMagic.end());
+    const Bytes bind = EncodeBind(request, key);
+    hello.insert(hello.end(), bind.begin(), bind.end());
+    return hello;
+}
+
+bool IsHello(ByteView datagram) {
+    return datagram.size() >= kHelloMagic.size() &&
+           std::equal(kHelloMagic.begin(), kHelloMagic.end(), datagram.begin());
+}
+
+std::optional<ParsedBind> DecodeHello(ByteView datagram) {
+    if (!IsHello(datagram)) return std::nullopt;
+    return DecodeBind(datagram.subspan(kHelloMagic.size()));
+}
+
 }  // namespace ta::services::relay

@@ -63,6 +63,16 @@ struct ParsedBind {
 std::optional<ParsedBind> DecodeBind(ByteView message);
 bool VerifyBind(const ParsedBind& bind, ByteView key);
 
+// Hello: a raw UDP datagram (not ENet) that a peer sends from its ENet socket before it connects: the
+// magic, then its Bind. The relay gives an ENet connection slot only to a source whose hello verified,
+// and answers a hello with nothing. The magic's first byte carries ENet's compressed-header flag, which
+// the relay does not use, so a hello can never be taken for an ENet datagram.
+constexpr std::array<std::uint8_t, 4> kHelloMagic = {0x54, 0x41, 0x52, 0x48};  // "TARH"
+Bytes EncodeHello(const BindRequest& request, ByteView key);
+bool IsHello(ByteView datagram);
+// The bind inside a hello, its MAC not checked yet.
+std::optional<ParsedBind> DecodeHello(ByteView datagram);
+
 // Data: on the way to the relay the id names the target, on the way out the source.
 void WriteDataHeader(std::uint8_t* out, std::uint32_t peerId);
 Bytes EncodeData(std::uint32_t peerId, ByteView payload);

@@ -58,20 +58,38 @@ std::optional<RelayGrant> AllocationStore::Join(std::string_view code, TimePoint
     return grant;
 }
 
-BindOutcome AllocationStore::Bind(const relay::ParsedBind& bind, TimePoint now) {
-    std::lock_guard lock(mutex_);
+AllocationStore::Grantee* AllocationStore::Verified(const relay::ParsedBind& bind, TimePoint now,
+                                                    State*& state) {
     const auto it = grantees_.find(bind.request.allocationId);
-    if (it == grantees_.end()) return {};
+    if (it == grantees_.end()) return nullptr;
     Grantee& grantee = it->second;
     // The MAC first: nothing about a grant is revealed to a peer that lacks its key.
     if (!relay::VerifyBind(bind, grantee.key) ||
         !ConstantTimeEqual(bind.request.connectionData, grantee.connectionData))
-        return {};
-    State* state = FindLive(grantee.allocation, now);
-    if (!state || Expired(grantee, now)) return {};
+        return nullptr;
+    state = FindLive(grantee.allocation, now);
+    if (!state || Expired(grantee, now)) return nullptr;
+    const bool hostDataRight = grantee.isHost
+                                   ? bind.request.hostConnectionData.empty()
+                                   : ConstantTimeEqual(bind.request.hostConnectionData, state->hostConnectionData);
+    if (!hostDataRight) return nullptr;
+    return &grantee;
+}
+
+bool AllocationStore::Verify(const relay::ParsedBind& bind, TimePoint now) {
+    std::lock_guard lock(mutex_);
+    State* state = nullptr;
+    return Verified(bind, now, state) != nullptr;
+}
+
+BindOutcome AllocationStore::Bind(const relay::ParsedBind& bind, TimePoint now) {
+    std::lock_guard lock(mutex_);
+    State* state = nullptr;
+    Grantee* verified = Verified(bind, now, state);
+    if (!verified) return {};
+    Grantee& grantee = *verified;
     BindOutcome outcome{.allocation = grantee.allocation, .isHost = grantee.isHost};
     if (grantee.isHost) {
-        if (!bind.request.hostConnectionData.empty()) return {};
         if (grantee.bound) return {.status = BindStatus::AlreadyBound};
         grantee.bound = true;
         state->hostBound = true;
@@ -79,7 +97,6 @@ BindOutcome AllocationStore::Bind(const relay::ParsedBind& bind, TimePoint now) 
         outcome.clientId = relay::kHostClientId;
         return outcome;
     }
-    if (!ConstantTimeEqual(bind.request.hostConnectionData, state->hostConnectionData)) return {};
     if (grantee.bound) return {.status = BindStatus::AlreadyBound};
     if (!state->hostBound) return {.status = BindStatus::HostNotConnected};
     if (state->boundClients >= state->maxConnections) return {.status = BindStatus::Full};

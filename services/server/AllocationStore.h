@@ -60,6 +60,8 @@ public:
     std::optional<RelayGrant> Join(std::string_view code, TimePoint now);
 
     BindOutcome Bind(const relay::ParsedBind& bind, TimePoint now);
+    // Whether a bind would be more than Rejected, without binding: the relay's check of a hello.
+    bool Verify(const relay::ParsedBind& bind, TimePoint now);
     // The host left: the allocation, its code and every grant of it are gone.
     void ReleaseHost(std::uint64_t allocation);
     // A bound client left: its grant is used up and its slot free.
@@ -93,6 +95,8 @@ private:
     };
 
     RelayGrant Issue(std::uint64_t allocation, bool isHost, TimePoint now);
+    // The grantee a bind names when its MAC and data hold and the grant lives, with its allocation.
+    Grantee* Verified(const relay::ParsedBind& bind, TimePoint now, State*& state);
     State* FindLive(std::uint64_t allocation, TimePoint now);
     bool Expired(const Grantee& grantee, TimePoint now) const;
     void Free(std::uint64_t allocation);

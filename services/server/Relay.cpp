@@ -11,12 +11,24 @@
 
 #include "services/protocol/RelayWire.h"
 #include "services/server/Random.h"
+#include "services/server/RelayGate.h"
+#include "services/server/RelayOutbox.h"
 
 namespace ta::services {
 namespace {
 
 constexpr Duration kHousekeepingInterval{100};
+constexpr Duration kDropReportInterval{10'000};
 constexpr enet_uint32 kServiceWaitMs = 5;
+// The source id of the relay's own answers to a bind, which follow nobody's traffic.
+constexpr std::uint32_t kRelaySource = relay::kAllClients;
+
+// ENet's intercept hook has no user data; the gate of the relay whose thread is servicing.
+thread_local RelayGate* currentGate = nullptr;
+
+int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
+    return currentGate != nullptr && currentGate->Intercept(host) ? 1 : 0;
+}
 
 enum class Phase { Unbound, Bound, Closing };
 
@@ -55,7 +67,7 @@ relay::RefuseReason ReasonOf(BindStatus status) {
 
 struct Relay::Impl {
     Impl(AllocationStore& a, const Clock& c, const Logger& l, RelaySettings s)
-        : allocations(a), clock(c), log(l), settings(std::move(s)) {}
+        : allocations(a), clock(c), log(l), settings(std::move(s)), gate(a, c, settings.bindTimeout) {}
 
     AllocationStore& allocations;
     const Clock& clock;
@@ -70,9 +82,15 @@ struct Relay::Impl {
     std::unordered_map<ENetPeer*, PeerState> peers;
     std::unordered_map<std::uint64_t, Session> sessions;
     TimePoint nextHousekeeping{};
+    RelayGate gate;
+    RelayOutbox outbox;
+    std::size_t droppedUnreliable = 0;
+    std::size_t droppedConnects = 0;
+    TimePoint nextDropReport{};
 
     void Run() {
         pthread_setname_np(pthread_self(), "ta-relay");
+        currentGate = &gate;
         while (!stopping.load(std::memory_order_relaxed)) {
             ENetEvent event;
             int ready = enet_host_service(host, &event, kServiceWaitMs);
@@ -81,14 +99,22 @@ struct Relay::Impl {
                 ready = enet_host_check_events(host, &event);
             }
             if (ready < 0) log.Warning("relay: socket error while servicing peers");
+            // What was just forwarded leaves now, not after the next pass has received and
+            // acknowledged more.
+            outbox.Pump();
+            enet_host_flush(host);
             const TimePoint now = clock.Now();
             if (now >= nextHousekeeping) {
                 nextHousekeeping = now + kHousekeepingInterval;
                 Housekeeping(now);
             }
         }
-        for (auto& [peer, state] : peers) enet_peer_disconnect_now(peer, 0);
+        for (auto& [peer, state] : peers) {
+            outbox.Forget(peer);
+            enet_peer_disconnect_now(peer, 0);
+        }
         enet_host_flush(host);
+        currentGate = nullptr;
         peers.clear();
         sessions.clear();
     }
@@ -139,9 +165,10 @@ struct Relay::Impl {
             return;
         }
         if (outcome.status != BindStatus::Accepted) {
-            SendControl(peer, {.type = relay::MessageType::BindRefused, .reason = ReasonOf(outcome.status)});
+            SendControl(peer, {.type = relay::MessageType::BindRefused, .reason = ReasonOf(outcome.status)},
+                        kRelaySource);
             state.phase = Phase::Closing;
-            enet_peer_disconnect_later(peer, 0);
+            outbox.DisconnectWhenDrained(peer);
             log.Info("relay: refused a bind from " + Describe(peer->address) + " (" +
                      std::to_string(static_cast<int>(ReasonOf(outcome.status))) + ")");
             return;
@@ -157,10 +184,11 @@ struct Relay::Impl {
         } else {
             session.clients[outcome.clientId] = peer;
         }
-        SendControl(peer, {.type = relay::MessageType::BindAccepted, .clientId = outcome.clientId});
+        SendControl(peer, {.type = relay::MessageType::BindAccepted, .clientId = outcome.clientId}, kRelaySource);
+        // In the client's own turn at the host, so that its data never overtakes the notice.
         if (!outcome.isHost && session.host)
-            SendControl(session.host,
-                        {.type = relay::MessageType::ClientJoined, .clientId = outcome.clientId});
+            SendControl(session.host, {.type = relay::MessageType::ClientJoined, .clientId = outcome.clientId},
+                        outcome.clientId);
         log.Info(
             "relay: " + FormatGuid(state.idBytes) +
             (outcome.isHost ? " bound as host" : " bound as client " + std::to_string(outcome.clientId)));
@@ -177,14 +205,14 @@ struct Relay::Impl {
         if (from.isHost) {
             relay::WriteDataHeader(packet->data, relay::kHostClientId);
             if (data->peerId == relay::kAllClients) {
-                for (const auto& [id, client] : session.clients) SendOn(client, channel, packet);
+                for (const auto& [id, client] : session.clients) SendOn(client, relay::kHostClientId, channel, packet);
             } else if (const auto client = session.clients.find(data->peerId);
                        client != session.clients.end()) {
-                SendOn(client->second, channel, packet);
+                SendOn(client->second, relay::kHostClientId, channel, packet);
             }
         } else if (data->peerId == relay::kHostClientId && session.host) {
             relay::WriteDataHeader(packet->data, from.clientId);
-            SendOn(session.host, channel, packet);
+            SendOn(session.host, from.clientId, channel, packet);
         }
     }
 
@@ -203,7 +231,7 @@ struct Relay::Impl {
         // Later, not now: what the host sent that client before the drop (its goodbye) still goes out.
         // Closing stops its own traffic at once, and its disconnect is then no second departure.
         state->second.phase = Phase::Closing;
-        enet_peer_disconnect_later(peer, 0);
+        outbox.DisconnectWhenDrained(peer);
         ClientGone(state->second, "dropped by its host");
     }
 
@@ -212,19 +240,22 @@ struct Relay::Impl {
         if (const auto sessionIt = sessions.find(state.allocation); sessionIt != sessions.end()) {
             sessionIt->second.clients.erase(state.clientId);
             if (sessionIt->second.host)
-                SendControl(sessionIt->second.host,
-                            {.type = relay::MessageType::ClientLeft, .clientId = state.clientId});
+                SendControl(sessionIt->second.host, {.type = relay::MessageType::ClientLeft, .clientId = state.clientId},
+                            state.clientId);
         }
         allocations.ReleaseClient(state.idBytes);
         log.Info("relay: client " + std::to_string(state.clientId) + " (" + FormatGuid(state.idBytes) + ") " +
                  how);
     }
 
-    static void SendOn(ENetPeer* target, std::uint8_t channel, ENetPacket* packet) {
-        if (channel < target->channelCount) enet_peer_send(target, channel, packet);
+    void SendOn(ENetPeer* target, std::uint32_t source, std::uint8_t channel, ENetPacket* packet) {
+        if (channel >= target->channelCount) return;
+        if (outbox.Send(target, source, channel, packet, clock.Now()) == RelayOutbox::Result::Dropped)
+            ++droppedUnreliable;
     }
 
     void OnDisconnect(ENetPeer* peer) {
+        outbox.Forget(peer);
         const auto it = peers.find(peer);
         if (it == peers.end()) return;
         const PeerState state = it->second;
@@ -233,8 +264,8 @@ struct Relay::Impl {
         if (state.isHost) {
             if (const auto sessionIt = sessions.find(state.allocation); sessionIt != sessions.end()) {
                 for (const auto& [id, client] : sessionIt->second.clients) {
-                    SendControl(client, {.type = relay::MessageType::HostLeft});
-                    enet_peer_disconnect_later(client, 0);
+                    SendControl(client, {.type = relay::MessageType::HostLeft}, relay::kHostClientId);
+                    outbox.DisconnectWhenDrained(client);
                     if (const auto c = peers.find(client); c != peers.end()) c->second.phase = Phase::Closing;
                 }
                 sessions.erase(sessionIt);
@@ -255,17 +286,63 @@ struct Relay::Impl {
             log.Info("relay: dropped " + Describe(peer->address) + ", no bind in time");
             Drop(peer);
         }
+        CutOffFlooders(now);
         allocations.Sweep(now);
+        gate.Sweep(now);
+        droppedConnects += gate.TakeDroppedConnects();
+        if (now >= nextDropReport && (droppedConnects > 0 || droppedUnreliable > 0)) {
+            nextDropReport = now + kDropReportInterval;
+            if (droppedConnects > 0)
+                log.Warning("relay: dropped " + std::to_string(droppedConnects) +
+                            " connection attempts from sources that showed no grant");
+            if (droppedUnreliable > 0)
+                log.Warning("relay: dropped " + std::to_string(droppedUnreliable) +
+                            " unreliable messages for targets whose queue from that source was full");
+            droppedConnects = droppedUnreliable = 0;
+        }
     }
 
-    void SendControl(ENetPeer* peer, const relay::ControlMessage& message) {
+    // A source whose traffic to one target stays over its bound: when a client floods its host, that
+    // client is cut off; when a host's traffic backs up at one of its clients, that client cannot keep
+    // up and is cut off. The host is never cut off for one slow client.
+    void CutOffFlooders(TimePoint now) {
+        for (const auto& [target, source] : outbox.Overflows(now)) {
+            const auto targetState = peers.find(target);
+            if (targetState == peers.end() || targetState->second.phase != Phase::Bound) continue;
+            const bool fromHost = source == relay::kHostClientId && !targetState->second.isHost;
+            ENetPeer* client = target;
+            if (!fromHost) {
+                const auto session = sessions.find(targetState->second.allocation);
+                if (session == sessions.end()) continue;
+                const auto c = session->second.clients.find(source);
+                if (c == session->second.clients.end()) continue;
+                client = c->second;
+            }
+            const auto state = peers.find(client);
+            if (state == peers.end() || state->second.phase != Phase::Bound) continue;
+            log.Warning("relay: client " + std::to_string(state->second.clientId) + " (" +
+                        FormatGuid(state->second.idBytes) + ") cut off: " +
+                        (fromHost ? "it did not keep up with its host's traffic"
+                                  : "its traffic to its host stayed over its bound"));
+            outbox.Discard(target, source);
+            state->second.phase = Phase::Closing;
+            outbox.Forget(client);
+            enet_peer_disconnect_later(client, 0);
+            ClientGone(state->second, "cut off");
+        }
+    }
+
+    // `source`: whose traffic to this peer the notice must not overtake.
+    void SendControl(ENetPeer* peer, const relay::ControlMessage& message, std::uint32_t source) {
         const Bytes bytes = relay::EncodeControl(message);
         ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (enet_peer_send(peer, relay::kControlChannel, packet) != 0) enet_packet_destroy(packet);
+        const auto result = outbox.Send(peer, source, relay::kControlChannel, packet, clock.Now());
+        if (result == RelayOutbox::Result::Refused) enet_packet_destroy(packet);
     }
 
     void Drop(ENetPeer* peer) {
         peers.erase(peer);
+        outbox.Forget(peer);
         enet_peer_disconnect_now(peer, 0);
     }
 };
@@ -289,6 +366,8 @@ void Relay::Start() {
         throw std::runtime_error("cannot bind the relay to " + impl_->settings.listenAddress + ":" +
                                  std::to_string(impl_->settings.port));
     impl_->port = impl_->host->address.port;
+    impl_->host->intercept = Intercept;
+    impl_->gate.Attach(impl_->host);
     impl_->stopping = false;
     impl_->thread = std::thread([this] { impl_->Run(); });
 }
@@ -297,6 +376,7 @@ void Relay::Stop() {
     if (!impl_->host) return;
     impl_->stopping = true;
     if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->gate.Detach();
     enet_host_destroy(impl_->host);
     impl_->host = nullptr;
     enet_deinitialize();

@@ -170,10 +170,10 @@ TEST_F(RelayTransportFixture, BindsTheRelayRefusesOrDropsEndInConnectFailed) {
              j.allocation.key[0] ^= 1;
              AsClient(client, j);
          },
-         "closed the connection without accepting the bind"},
+         "did not take the connection"},  // the relay never answers a hello that does not verify
     };
     for (const auto& c : cases) {
-        RelayNode host, other, client;
+        RelayNode host, other, client(1.0);
         c.arrange(host, other, client);
         ASSERT_TRUE(client.transport.StartClient()) << c.what;
         ASSERT_TRUE(Pump({&host, &other, &client}, [&] {
@@ -213,7 +213,8 @@ TEST_F(RelayTransportFixture, NoRelayThereEndsInConnectFailed) {
     ASSERT_TRUE(client.transport.StartClient());
     ASSERT_TRUE(Pump({&client}, [&] { return !client.log.Of(Type::Disconnected).empty(); }));
     EXPECT_EQ(client.log.Of(Type::Disconnected)[0].reason, DisconnectReason::ConnectFailed);
-    EXPECT_TRUE(client.Logged("cannot reach the relay at 127.0.0.1:"));
+    EXPECT_TRUE(client.Logged("the relay at 127.0.0.1:"));
+    EXPECT_TRUE(client.Logged("did not take the connection"));
 }
 
 TEST_F(RelayTransportFixture, LeavingIsReportedOnBothSides) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <regex>
 #include <thread>
 
@@ -205,16 +206,22 @@ TEST_F(DaemonRelay, ForgedOrReplayedBindsGetNoAnswer) {
         {"key of another allocation", crossed, {}},
         {"host binding as a client", allocation, other.hostConnectionData},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RelayPeer peer(daemon.RelayPort());
-        EXPECT_FALSE(peer.Bind(c.grant, c.hostData)) << "no answer at all";
-        EXPECT_TRUE(peer.WaitDisconnected());
-    }
+    // None of them gets as far as a connection: the hello made of such a bind does not verify.
+    // Tried side by side, as each waits out the connect the relay never answers.
+    std::vector<std::future<bool>> answered;
+    for (const Case& c : cases)
+        answered.push_back(std::async(std::launch::async, [&] {
+            RelayPeer peer(daemon.RelayPort());
+            return peer.Bind(c.grant, c.hostData).has_value() || !peer.WaitDisconnected();
+        }));
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_FALSE(answered[i].get()) << cases[i].what;
     {
+        // Past the hello with a real grant, a first message that is no bind is dropped unanswered.
         RelayPeer garbage(daemon.RelayPort());
+        ASSERT_TRUE(garbage.Connect(relay::EncodeHello(RelayPeer::BindRequestOf(allocation, {}), allocation.key)));
         garbage.Send(AsBytes("not a bind at all"));
         EXPECT_FALSE(garbage.Receive(std::chrono::milliseconds(200)));
+        EXPECT_TRUE(garbage.WaitDisconnected());
     }
 
     // The relay keeps serving: the real host binds, and a second bind of it is refused.
