@@ -127,6 +127,8 @@ bool RelayTransport::Start(RelayRole role, TransportState startState) {
     events_.clear();
     clients_.clear();
     closingLocally_ = false;
+    startedAt_ = std::chrono::steady_clock::now();
+    rebindAt_.reset();
     phase_ = Phase::Connecting;
     state_ = startState;
     return true;
@@ -134,6 +136,7 @@ bool RelayTransport::Start(RelayRole role, TransportState startState) {
 
 void RelayTransport::Update(double now) {
     if (phase_ == Phase::Idle) return;
+    if (phase_ == Phase::Binding && rebindAt_ && std::chrono::steady_clock::now() >= *rebindAt_) SendBind();
     link_.Update(now);
     while (phase_ != Phase::Idle) {
         auto e = link_.Poll();
@@ -175,6 +178,7 @@ void RelayTransport::SendBind() {
     link_.Send(kServerPeer, Channel::ReliableOrdered, bind);
     link_.Flush();
     phase_ = Phase::Binding;
+    rebindAt_.reset();
 }
 
 void RelayTransport::OnControl(std::span<const std::uint8_t> message) {
@@ -195,10 +199,19 @@ void RelayTransport::OnControl(std::span<const std::uint8_t> message) {
                 events_.push_back(TransportEvent::Connected(kServerPeer));
             }
             return;
-        case wire::MessageType::BindRefused:
-            if (phase_ == Phase::Binding)
-                Fail(std::string("the relay refused the bind: ") + RefusalText(notice->reason));
+        case wire::MessageType::BindRefused: {
+            if (phase_ != Phase::Binding) return;
+            // Joining just as the host starts: its own bind may still be on its way.
+            constexpr auto kRebindDelay = std::chrono::milliseconds(50);
+            const auto now = std::chrono::steady_clock::now();
+            if (notice->reason == wire::RefuseReason::HostNotConnected &&
+                now + kRebindDelay - startedAt_ < std::chrono::duration<double>(config_.timeout)) {
+                rebindAt_ = now + kRebindDelay;
+                return;
+            }
+            Fail(std::string("the relay refused the bind: ") + RefusalText(notice->reason));
             return;
+        }
         case wire::MessageType::ClientJoined:
             if (host && phase_ == Phase::Bound && notice->clientId != wire::kHostClientId &&
                 clients_.insert(notice->clientId).second)

@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <deque>
 #include <set>
 #include <string>
@@ -101,6 +103,9 @@ private:
     Phase phase_ = Phase::Idle;
     TransportState state_ = TransportState::Stopped;
     bool closingLocally_ = false;
+    // A client whose host has not bound yet sends its bind again until its timeout.
+    std::chrono::steady_clock::time_point startedAt_{};
+    std::optional<std::chrono::steady_clock::time_point> rebindAt_;
     std::set<PeerId> clients_;  // host: clients the relay reported and we still deliver
     std::deque<TransportEvent> events_;
 };

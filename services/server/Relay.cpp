@@ -167,8 +167,12 @@ struct Relay::Impl {
         if (outcome.status != BindStatus::Accepted) {
             SendControl(peer, {.type = relay::MessageType::BindRefused, .reason = ReasonOf(outcome.status)},
                         kRelaySource);
-            state.phase = Phase::Closing;
-            outbox.DisconnectWhenDrained(peer);
+            // A client that came before its host may bind again on this connection (within the bind
+            // timeout); any other refusal ends it.
+            if (outcome.status != BindStatus::HostNotConnected) {
+                state.phase = Phase::Closing;
+                outbox.DisconnectWhenDrained(peer);
+            }
             log.Info("relay: refused a bind from " + Describe(peer->address) + " (" +
                      std::to_string(static_cast<int>(ReasonOf(outcome.status))) + ")");
             return;
