@@ -38,6 +38,18 @@ TEST(GameManager, EightColourRequestsGiveSevenColoursInTurn) {
     EXPECT_EQ(ManagerOf(world.host()).availableColorsIndex.Value(), 6);
 }
 
+TEST(GameManager, TheHostsOwnRequestRunsInsideTheCallAsClientZero) {
+    MatchWorld world(WorldOptions{.clients = 1});
+    ASSERT_TRUE(world.Start());
+    Peer& host = world.host();
+    const int index = ManagerOf(host).availableColorsIndex.Value();
+    host.Within([&] { ManagerOf(host).RequestColorServerRpc(); });
+    EXPECT_EQ(ManagerOf(host).availableColorsIndex.Value(), index - 1);
+    EXPECT_EQ(ColourOf(host, 0), GameManager::colors[static_cast<std::size_t>(index)]);
+    EXPECT_TRUE(host.log->Contains(ta::LogLevel::Info, "to client 0"));
+    EXPECT_TRUE(host.wire().CallPayloads(match::gm::RequestColorServerRpc.id).empty());  // nothing sent
+}
+
 TEST(GameManager, ARequestFromAClientWithoutATankAssignsAndLogsNothing) {
     MatchWorld world(WorldOptions{.clients = 1});
     ASSERT_TRUE(world.Start());
