@@ -33,9 +33,9 @@ void TransformSync::Remove(NetworkTransform& t) {
             ++it;
             continue;
         }
-        const std::uint64_t id = it->key.networkId;
+        const TransformKey key = it->key;
         it = tracked_.erase(it);
-        for (auto& [client, link] : links_) link.Forget(id);
+        for (auto& [client, link] : links_) link.Forget(key);
     }
 }
 
@@ -121,16 +121,22 @@ void TransformSync::Take(std::uint64_t sender, const Snapshot& s, const std::vec
     for (const SnapshotEntry& e : entries) {
         Tracked* r = Find(e.key);
         if (r == nullptr || !r->transform) {
-            if (!fromClient) continue;  // its spawn is still on its way, or it is gone
+            // Its spawn is still on its way, or it is gone (and the sender did not know yet when
+            // it sent this): honest traffic, dropped. A live object has no transform there:
+            // the sender is at fault.
+            if (!fromClient) continue;
             const NetworkObject* object = session_.Spawns().Find(e.key.networkId);
             if (object != nullptr && !session_.BehaviourGone(*object, e.key.behaviourIndex, "A snapshot entry"))
                 session_.MalformedFrom(sender, "transform of no NetworkTransform");
             continue;
         }
-        if (fromClient && r->owner != sender) {
-            session_.MalformedFrom(sender, "transform of an object it does not own");
+        if (e.partial) {
+            // A delta of a transform this side holds, against a state that never held it.
+            session_.MalformedFrom(sender, "a delta of a transform against a state without it");
             continue;
         }
+        // Only its owner moves a transform; another client's entry for it is dropped.
+        if (fromClient && r->owner != sender) continue;
         const std::uint64_t sampled = s.tick > e.age ? s.tick - e.age : 0;
         if (r->heard && sampled < r->sampledTick) continue;
         r->heard = true;

@@ -107,7 +107,7 @@ bool DecodeSnapshotBody(std::span<const std::uint8_t> body, const SnapshotBase& 
         e.age = static_cast<std::uint32_t>(age);
         if (!r.Read(1, hasPosition) || !r.Read(1, hasAngle)) return false;
         const Prediction p = Predict(e.key, base, carry);
-        if (p.held == nullptr && !(hasPosition && hasAngle)) return false;
+        e.partial = p.held == nullptr && !(hasPosition && hasAngle);
         e.pose = p.held != nullptr ? *p.held : kZero;
         if (hasPosition) {
             std::int64_t d[3];
@@ -147,7 +147,7 @@ SnapshotState ApplySnapshot(const SnapshotState* base, std::span<const SnapshotE
             out.push_back(*b++);
         } else {
             if (b != bEnd && b->key == e->key) ++b;
-            out.push_back({e->key, e->pose});
+            if (!e->partial) out.push_back({e->key, e->pose});
             ++e;
         }
     }

@@ -32,11 +32,15 @@ using SnapshotState = std::vector<StateEntry>;
 const QuantizedPose* Find(const SnapshotState& state, const TransformKey& key);
 
 // One transform in a snapshot; `age` is how many ticks before the snapshot's tick its owner
-// sampled it (0 but for a client's transform that the host passes on).
+// sampled it (0 but for a client's transform that the host passes on). `partial` (decoding only):
+// the entry leaves a field at the base's value but the base does not hold the transform, so its
+// pose is not known. The sender's base held it and the receiver's has dropped it since (the
+// object was despawned while the snapshot was on its way), or the sender is at fault.
 struct SnapshotEntry {
     TransformKey key;
     QuantizedPose pose;
     std::uint32_t age = 0;
+    bool partial = false;
 };
 
 // What a body is a delta against: the state of the snapshot it names (`newer`, `ticksSince` before
@@ -59,11 +63,13 @@ inline constexpr std::uint32_t kMaxSnapshotAge = 1u << 16;
 // the angle's modulo a turn). A field without its flag keeps the base's value. A transform the
 // base does not hold is predicted as zero and carries both fields.
 void EncodeSnapshotBody(std::span<const SnapshotEntry> entries, const SnapshotBase& base, BitWriter& out);
-// Strict: false when the bits do not decode to exactly such a body.
+// Strict: false when the bits do not decode to exactly such a body. An entry that keeps a field
+// of a transform the base does not hold decodes as `partial`: what it means is for the caller.
 bool DecodeSnapshotBody(std::span<const std::uint8_t> body, const SnapshotBase& base,
                         std::vector<SnapshotEntry>& entries);
 
-// The state after a snapshot: the base's (if any) with the entries' poses put in.
+// The state after a snapshot: the base's (if any) with the poses of the entries put in (but for
+// partial ones, whose poses are not known).
 SnapshotState ApplySnapshot(const SnapshotState* base, std::span<const SnapshotEntry> entries);
 
 }  // namespace ta::net

@@ -92,11 +92,19 @@ SnapshotLink::Received SnapshotLink::Receive(const Snapshot& s, std::vector<Snap
         entries.clear();
         return Received::Malformed;
     }
+    ++taken_;
+    const bool carried = !entries.empty();
+    std::erase_if(forgotten_, [&](const Forgotten& f) { return f.at + kForgetSnapshots < taken_; });
+    if (!forgotten_.empty()) {
+        std::erase_if(entries, [&](const SnapshotEntry& e) {
+            return std::any_of(forgotten_.begin(), forgotten_.end(), [&](const Forgotten& f) { return f.key == e.key; });
+        });
+    }
     Kept kept{s.tick, newer ? std::optional<std::uint64_t>(newer->tick) : std::nullopt,
               ApplySnapshot(newer ? &newer->state : nullptr, entries)};
     received_.push_back(std::move(kept));
     newest_ = s.tick;
-    if (!entries.empty()) owesAck_ = true;
+    if (carried) owesAck_ = true;
     // Twice the sender's history: every base it may name, and that base's own.
     while (!received_.empty() && received_.front().tick + 2 * kHistory <= s.tick) received_.pop_front();
     return Received::Taken;
@@ -106,9 +114,11 @@ const QuantizedPose* SnapshotLink::Latest(const TransformKey& key) const {
     return received_.empty() ? nullptr : Find(received_.back().state, key);
 }
 
-void SnapshotLink::Forget(std::uint64_t networkId) {
+void SnapshotLink::Forget(const TransformKey& key) {
     for (Kept& k : received_)
-        std::erase_if(k.state, [&](const StateEntry& e) { return e.key.networkId == networkId; });
+        std::erase_if(k.state, [&](const StateEntry& e) { return e.key == key; });
+    std::erase_if(forgotten_, [&](const Forgotten& f) { return f.key == key; });
+    forgotten_.push_back({key, taken_});
 }
 
 }  // namespace ta::net

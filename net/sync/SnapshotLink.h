@@ -35,13 +35,16 @@ public:
     std::optional<Snapshot> Build(std::uint64_t tick, std::span<const ViewEntry> view);
 
     enum class Received { Taken, Ignored, Malformed };
-    // Taken: `entries` holds the snapshot's transforms. Ignored: older than one already taken,
-    // or a delta against a state this side no longer holds (the sender falls back on its own).
+    // Taken: `entries` holds the snapshot's transforms (less forgotten ones; partial ones are
+    // for the caller to judge). Ignored: older than one already taken, or a delta against a
+    // state this side no longer holds (the sender falls back on its own).
     Received Receive(const Snapshot& s, std::vector<SnapshotEntry>& entries);
     // The newest pose received for a transform (for an object whose spawn arrives late).
     const QuantizedPose* Latest(const TransformKey& key) const;
-    // An object is gone: its transforms leave the states this side keeps.
-    void Forget(std::uint64_t networkId);
+    // A transform is gone: it leaves the states this side keeps, and its entries in the next
+    // kForgetSnapshots snapshots taken (sent before the other side knew) are dropped.
+    void Forget(const TransformKey& key);
+    static constexpr std::uint64_t kForgetSnapshots = 2 * kHistory;
     std::optional<std::uint64_t> Acknowledged() const { return acked_; }
 
 private:
@@ -58,6 +61,12 @@ private:
     std::deque<Kept> received_;
     std::optional<std::uint64_t> newest_;    // newest of theirs we have
     bool owesAck_ = false;                   // a snapshot with transforms came since our last one
+    struct Forgotten {
+        TransformKey key;
+        std::uint64_t at;  // `taken_` when it was forgotten
+    };
+    std::vector<Forgotten> forgotten_;
+    std::uint64_t taken_ = 0;                // snapshots taken so far
     BitWriter bits_;
     std::vector<SnapshotEntry> scratch_;
 };

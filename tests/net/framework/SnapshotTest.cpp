@@ -187,5 +187,49 @@ TEST(SnapshotLink, BadBodiesAreMalformedAndADeltaAgainstAnUnknownStateIsIgnored)
     EXPECT_EQ(viewer.Receive(*s, entries), SnapshotLink::Received::Ignored);
 }
 
+// Snapshots on their way when the receiver drops a transform (its object despawned) may carry
+// it as a delta against a state that held it. The link drops the forgotten transform's entries
+// and takes the rest; without the forgetting, such an entry decodes as partial (its pose is not
+// known) and stays out of the state, for the caller to judge.
+TEST(SnapshotLink, AForgottenTransformsDeltasAreDroppedAndAnEntryWithoutItsBaseIsPartial) {
+    SnapshotLink owner, viewer;
+    std::vector<SnapshotEntry> entries;
+    auto first = owner.Build(50, ViewAt(50, 2));
+    ASSERT_TRUE(first);
+    ASSERT_EQ(viewer.Receive(*first, entries), SnapshotLink::Received::Taken);
+    auto ack = viewer.Build(51, {});
+    ASSERT_TRUE(ack);
+    ASSERT_EQ(owner.Receive(*ack, entries), SnapshotLink::Received::Taken);
+    auto delta = owner.Build(52, ViewAt(52, 2));  // the turrets turn: angle only, a delta
+    ASSERT_TRUE(delta);
+    ASSERT_NE(delta->base, 0u);
+
+    viewer.Forget({3, 2});
+    ASSERT_EQ(viewer.Receive(*delta, entries), SnapshotLink::Received::Taken);
+    std::vector<TransformKey> keys;
+    for (const SnapshotEntry& e : entries) {
+        keys.push_back(e.key);
+        EXPECT_FALSE(e.partial);
+    }
+    EXPECT_EQ(keys, (std::vector<TransformKey>{{3, 1}, {4, 1}, {4, 2}}));
+    EXPECT_EQ(viewer.Latest({3, 2}), nullptr);
+    ASSERT_NE(viewer.Latest({4, 2}), nullptr);
+    EXPECT_EQ(*viewer.Latest({4, 2}), ViewAt(52, 2)[3].pose);
+
+    // The codec alone: the same kind of entry against a base without that transform.
+    const SnapshotState held = {{{3, 2}, {0, 0, 0, 100}}};
+    const SnapshotState without;
+    BitWriter bits;
+    const SnapshotEntry turned{{3, 2}, {0, 0, 0, 200}, 0};
+    EncodeSnapshotBody(std::span(&turned, 1), {.newer = &held, .ticksSince = 1}, bits);
+    ASSERT_TRUE(DecodeSnapshotBody(bits.Bytes(), {.newer = &without, .ticksSince = 1}, entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].partial);
+    EXPECT_TRUE(ApplySnapshot(&without, entries).empty());
+    ASSERT_TRUE(DecodeSnapshotBody(bits.Bytes(), {.newer = &held, .ticksSince = 1}, entries));
+    EXPECT_FALSE(entries[0].partial);
+    EXPECT_EQ(entries[0].pose, turned.pose);
+}
+
 }  // namespace
 }  // namespace ta::net

@@ -213,15 +213,19 @@ TEST(TransformSync, ALateJoinerTakesTheFullStateAndFollows) {
     EXPECT_NEAR(moving.position().magnitude(), kRadius, 0.02f) << "the host's moving tank, on its path";
 }
 
+NetworkSimulatorConfig Jittery(double latency, double jitter, double reorder) {
+    NetworkSimulatorConfig link;
+    link.latency = latency;
+    link.jitter = jitter;
+    link.reorder = reorder;
+    link.seed = Seed();
+    return link;
+}
+
 // Snapshots still on their way when an object is despawned name a transform the receiver no
 // longer has: they are dropped quietly, and nothing else suffers.
 TEST(TransformSync, ADespawnedObjectsEntriesAreIgnored) {
-    NetworkSimulatorConfig link;
-    link.latency = 0.05;
-    link.jitter = 0.05;
-    link.reorder = 0.2;
-    link.seed = Seed();
-    NetWorld w({.clients = 1, .simulator = link});
+    NetWorld w({.clients = 1, .simulator = Jittery(0.05, 0.05, 0.2)});
     ASSERT_TRUE(w.StartHost());
     ASSERT_TRUE(w.JoinAll());
     Ref<Probe> extra(SpawnFromTemplate(w.host(), "Tank", {2, 2, 0}));
@@ -240,6 +244,97 @@ TEST(TransformSync, ADespawnedObjectsEntriesAreIgnored) {
     EXPECT_FALSE(w.client(1).log->Contains(LogLevel::Error, "malformed"));
     EXPECT_FALSE(w.host().log->Contains(LogLevel::Error, "malformed"));
     EXPECT_LT(Vector3::Distance(PlayerProbe(w.client(1), 0).transform().position(), hostTank.position()), 0.001f);
+}
+
+// A client keeps sending its tank's transforms until it hears that the host despawned the tank
+// (by hand, with a scene load, or to respawn it): the snapshots on their way meanwhile name a
+// transform the host no longer has, often as deltas against a state that held it. They are
+// honest traffic: the host drops those entries without a strike, and follows the new tank.
+TEST(TransformSync, AClientsSnapshotsOfATankTheHostDespawnedAreDroppedWithoutAStrike) {
+    enum class End { Despawn, Respawn, SceneLoad };
+    const std::pair<const char*, End> cases[] = {
+        {"despawned", End::Despawn}, {"respawned", End::Respawn}, {"scene load", End::SceneLoad}};
+    for (const auto& [name, end] : cases) {
+        SCOPED_TRACE(name);
+        NetWorld w({.clients = 1, .simulator = Jittery(0.1, 0.03, 0.1)});
+        ASSERT_TRUE(w.StartHost());
+        ASSERT_TRUE(w.JoinAll());
+        if (end == End::SceneLoad) {  // a second tank that goes with the scene, its player object now
+            App& app = *w.host().app;
+            GameObject& go = app.Instantiate(*app.FindPrefab("Tank"), {1, 1, 0}, Quaternion::identity());
+            go.GetComponent<NetworkObject>()->SpawnAsPlayerObject(1, true);
+        }
+        ASSERT_TRUE(w.StepUntil([&] {
+            const NetworkObject* own = w.client(1).nm().LocalClient().playerObject.get();
+            return own != nullptr && own->DestroyWithScene() == (end == End::SceneLoad);
+        }));
+        double t = 0;
+        auto drive = [&](double seconds) {
+            for (double stop = t + seconds; t < stop; t += kFrame) {
+                if (NetworkObject* own = w.client(1).nm().LocalClient().playerObject.get()) {
+                    own->transform().SetPosition(OnCircle(t, 1));
+                    own->transform().Find("Turret")->SetLocalRotation(Quaternion::Euler(0, 0, static_cast<float>(t * 90)));
+                }
+                w.Step(kFrame, kFrame);
+            }
+        };
+        drive(1.0);
+        NetworkObject* tank = w.host().nm().ConnectedClients().at(1).playerObject.get();
+        ASSERT_NE(tank, nullptr);
+        const std::uint64_t oldId = tank->NetworkObjectId();
+        if (end == End::SceneLoad) {
+            ASSERT_EQ(w.host().nm().SceneManager().LoadScene("Arena"), SceneLoadResult::Started);
+        } else {
+            tank->Despawn();
+        }
+        if (end == End::Respawn) {
+            App& app = *w.host().app;
+            GameObject& go = app.Instantiate(*app.FindPrefab("Tank"), {0, 0, 0}, Quaternion::identity());
+            go.GetComponent<NetworkObject>()->SpawnAsPlayerObject(1);
+        }
+        drive(2.0);
+        EXPECT_TRUE(w.client(1).nm().IsConnectedClient());
+        EXPECT_FALSE(w.host().log->Contains(LogLevel::Error, "malformed"));
+        EXPECT_FALSE(w.client(1).log->Contains(LogLevel::Error, "malformed"));
+        if (end == End::Respawn) {
+            NetworkObject* now = w.host().nm().ConnectedClients().at(1).playerObject.get();
+            ASSERT_NE(now, nullptr);
+            ASSERT_NE(now->NetworkObjectId(), oldId);
+            EXPECT_NEAR(now->transform().position().magnitude(), kRadius, 0.02f) << "the new tank follows its owner";
+        }
+    }
+}
+
+// What no honest client sends still strikes: a body that does not decode, and a delta of its own
+// live tank against a state that never held it.
+TEST_F(Joined, ASnapshotThatDoesNotDecodeOrNamesABaseItNeverSentIsAStrike) {
+    NetworkObject& tank = *PlayerProbe(w.host(), 1).GetNetworkObject();
+    const auto index = static_cast<std::uint64_t>(tank.gameObject().GetComponent<NetworkTransform>()->NetworkBehaviourIndex());
+    BitWriter partial;  // absolute, one entry: the position of the client's hull, its angle kept
+    partial.Write(0, 1);
+    partial.WriteGolomb(1);
+    partial.WriteGolomb(tank.NetworkObjectId());
+    partial.WriteGolomb(index);
+    partial.WriteGolomb(0);
+    partial.Write(1, 1);
+    partial.Write(0, 1);
+    for (int k = 0; k < 3; ++k) partial.WriteSignedGolomb(1000);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> body;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"bits that do not decode", {0xFF, 0x00, 0x13}, "a snapshot that does not decode"},
+        {"a field kept of a transform never sent", {partial.Bytes().begin(), partial.Bytes().end()},
+         "a delta of a transform against a state without it"}};
+    std::uint64_t tick = 100000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.Inject(w.client(1), Packet(Snapshot{.tick = tick++, .body = c.body}), Channel::UnreliableSequenced);
+        w.Step(0.1);
+        EXPECT_TRUE(w.host().log->Contains(LogLevel::Error, std::string("Dropped a malformed message from client 1: ") + c.logged));
+    }
 }
 
 std::uint64_t SnapshotPackets(NetWorld& w) { return w.Traffic(w.host()).Sent(MessageKind::Snapshot).packets; }
