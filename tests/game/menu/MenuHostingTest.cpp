@@ -55,7 +55,9 @@ TEST_F(Hosting, AStartWithNoAdShowsTheLoadingPanelAndTheHostAndAClientLandInTheM
     ASSERT_TRUE(host.Poll([&] { return host.nm().IsHost(); }));
     EXPECT_LE(host.app->time.frameCount - codeFrame, 1);
     const std::string code = host.rm()->joinCode;
-    ASSERT_TRUE(host.Poll([&] { return host.app->activeSceneName() == "Game" && host.rm()->hostLobby.has_value(); }));
+    ASSERT_TRUE(host.Poll([&] {
+        return host.app->activeSceneName() == "Game" && host.rm()->hostLobby.has_value() && host.relay().IsBound();
+    }));
     EXPECT_TRUE(host.log->Contains(LogLevel::Info, "Lobby created: " + code + " Max Players: 3"));
 
     Player client(daemon.address(), "client");
@@ -156,7 +158,7 @@ TEST_F(Hosting, JoiningByCodeNeedsACodeAndEndsAConnectionUnderWayFirst) {
     Player other(daemon.address(), "other");
     ASSERT_NO_FATAL_FAILURE(LogIn(other, "Other"));
     PressStart(other, "3");
-    ASSERT_TRUE(other.Poll([&] { return other.app->activeSceneName() == "Game"; }));
+    ASSERT_TRUE(other.Poll([&] { return other.app->activeSceneName() == "Game" && other.relay().IsBound(); }));
     const std::string code = other.rm()->joinCode;
     host.Within([&] { host.rm()->JoinRelay(code); });
     ASSERT_TRUE(host.Poll([&] { return host.nm().IsClient(); }));

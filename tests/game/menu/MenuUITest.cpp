@@ -49,7 +49,9 @@ TEST_F(Menu, LoginCutsTheNameAtTheFirstHashAndShowsTheServicesForm) {
         ASSERT_TRUE(p.Poll([&] { return p.Shown("LoginPanel"); }));
         p.Type("Username", c.typed);
         ASSERT_TRUE(p.Click("LoginPanel/LoginBtn"));
-        EXPECT_EQ(Field(p, "Username"), c.sent) << "cut (an empty cut sent as \"Player\") before the answer";
+        // Cut at once (an empty cut becomes "Player"), unless the answer already came in this step.
+        const std::string atOnce = Field(p, "Username");
+        EXPECT_TRUE(atOnce == c.sent || atOnce.rfind(std::string(c.sent) + "#", 0) == 0) << atOnce;
         ASSERT_TRUE(p.Poll([&] { return p.log->Contains(LogLevel::Info, "Player name set to: "); }));
         const std::string shown = Field(p, "Username");
         EXPECT_TRUE(std::regex_match(shown, kStored)) << shown;

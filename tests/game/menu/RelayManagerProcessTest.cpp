@@ -26,6 +26,7 @@ TEST(MatchmakingProcess, AClientFindsTheHostsLobbyAndReachesItThroughTheRelay) {
     });
     ASSERT_TRUE(host.Poll([&] { return !host.rm()->joinCode.empty(); }));
     ASSERT_TRUE(host.Within([&] { return host.nm().StartHost(); }));
+    ASSERT_TRUE(host.Poll([&] { return host.relay().IsBound(); })) << "a client's bind waits for the host's";
     host.Within([&] { host.rm()->CreateLobby(); });
     ASSERT_TRUE(host.Poll([&] { return host.rm()->hostLobby.has_value(); }));
 

@@ -65,7 +65,8 @@ TEST_F(Matchmaking, TheFieldShowsTheNameInTheServicesFormAndARefusedNameStaysAsT
     MenuUI& menu = LinkMenuFields(host);
     const std::regex stored("Player#[0-9]{4}");
     host.Within([&] { host.rm()->SetUsername(""); });
-    EXPECT_EQ(menu.username->text(), "Player") << "an empty name is sent as \"Player\"";
+    // "Player" at once, unless the answer already came in this step.
+    EXPECT_EQ(menu.username->text().substr(0, 6), "Player") << "an empty name is sent as \"Player\"";
     ASSERT_TRUE(host.Poll([&] { return menu.username->text() != "Player"; }));
     EXPECT_TRUE(std::regex_match(menu.username->text(), stored)) << menu.username->text();
     EXPECT_EQ(host.auth().PlayerName(), menu.username->text());
@@ -125,6 +126,7 @@ TEST_F(Matchmaking, AJoinUpperCasesTheCodeAtOnceAndARefusedJoinHidesThePanel) {
     MenuUI& menu = LinkMenuFields(host);
     const std::string code = Allocate(host, menu, "2");
     ASSERT_TRUE(host.nm().StartHost());
+    ASSERT_TRUE(host.Poll([&] { return host.relay().IsBound(); })) << "a client's bind waits for the host's";
 
     Player client(daemon.address(), "client");
     ASSERT_TRUE(client.Ready());
@@ -215,6 +217,7 @@ TEST_F(Matchmaking, APlayerWhoJoinedFromTheListLeavesTheLobbyWhenItsConnectionEn
     MenuUI& menu = LinkMenuFields(host);
     const std::string code = Allocate(host, menu, "3");
     ASSERT_TRUE(host.nm().StartHost());
+    ASSERT_TRUE(host.Poll([&] { return host.relay().IsBound(); })) << "a client's bind waits for the host's";
     host.Within([&] { host.rm()->CreateLobby(); });
     ASSERT_TRUE(host.Poll([&] { return host.rm()->hostLobby.has_value(); }));
     const std::string lobbyId = host.rm()->hostLobby->id;

@@ -47,19 +47,22 @@ void RelayManager::RetryStartIfSignedOut() {
 }
 
 namespace {
-// Clears the flag however the routine ends.
+// Clears the flag however the routine ends, unless its component is gone.
 struct Starting {
-    explicit Starting(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Starting() { flag_ = false; }
+    Starting(const ta::Component& owner, bool& flag) : owner_(owner.life()), flag_(flag) { flag_ = true; }
+    ~Starting() {
+        if (owner_->alive) flag_ = false;
+    }
     Starting(const Starting&) = delete;
     Starting& operator=(const Starting&) = delete;
+    std::shared_ptr<ta::Life> owner_;
     bool& flag_;
 };
 }  // namespace
 
 // Nothing is caught: a failed start leaves the loading panel up and reaches the log as unhandled.
 ta::Task<> RelayManager::StartRoutine() {
-    const Starting starting(starting_);
+    const Starting starting(*this, starting_);
     ShowLoadingScreen(true);
     InstanceSlot<RelayManager>::Write(*this);
     co_await app().Get<ta::services::OnlineServices>().Initialize();

@@ -15,18 +15,20 @@ using ta::services::RelayService;
 using ta::services::RelayServiceException;
 
 namespace {
-// Counts the creation as failed unless it got as far as publishing its code.
+// Counts the creation as failed unless it got as far as publishing its code. An operation whose
+// component was destroyed while it waited unwinds through here too: then there is nothing to count on.
 class CreationOutcome {
 public:
-    explicit CreationOutcome(int& failures) : failures_(failures) {}
+    CreationOutcome(const ta::Component& owner, int& failures) : owner_(owner.life()), failures_(failures) {}
     ~CreationOutcome() {
-        if (!published_) ++failures_;
+        if (!published_ && owner_->alive) ++failures_;
     }
     CreationOutcome(const CreationOutcome&) = delete;
     CreationOutcome& operator=(const CreationOutcome&) = delete;
     void Published() { published_ = true; }
 
 private:
+    std::shared_ptr<ta::Life> owner_;
     int& failures_;
     bool published_ = false;
 };
@@ -43,7 +45,7 @@ void RelayManager::CreateRelay() {
 
 // A count that does not parse is not caught: nothing is requested and the log shows it as unhandled.
 ta::Task<> RelayManager::AllocateRelay() {
-    CreationOutcome outcome(failedCreations_);
+    CreationOutcome outcome(*this, failedCreations_);
     const ta::InputField* field = menuUI ? menuUI->maxPlayersIF.get() : nullptr;
     const std::string text = field ? field->text() : std::string();
     maxPlayers_ = text.empty() ? 2 : ParseInt32(text);
