@@ -69,7 +69,7 @@ int main() {
     auto& screen = app.Get<ta::RenderSystem>();
 
     if (options.headless) {
-        screen.Open({.mode = ta::RenderMode::Headless});
+        screen.Open({.mode = ta::RenderMode::Headless, .drawOnDemand = true});
     } else {
         if (!screen.Open({.mode = ta::RenderMode::Window, .title = "Tank Arena"})) return 1;
         app.Get<ta::AudioSystem>().OpenDevice();

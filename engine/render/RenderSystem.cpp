@@ -29,6 +29,7 @@ bool RenderSystem::Open(const RenderSettings& settings) {
         return false;
     }
     mode_ = settings.mode;
+    drawOnDemand_ = settings.drawOnDemand && mode_ == RenderMode::Headless;
     RefreshSize();
     if (mode_ == RenderMode::Window) RefreshDisplayRate();
     app_.application.presentWaitsForDisplay = vSync();
@@ -95,6 +96,7 @@ void RenderSystem::Close() {
     window_.reset();
     video_.reset();
     mode_ = RenderMode::None;
+    drawOnDemand_ = false;
     width_ = height_ = 0;
     appliedVSync_ = -1;
     display_ = -1;
@@ -148,6 +150,10 @@ void RenderSystem::OnRender(App&) {
         for (const auto& file : screenshots_)
             app_.log.Error("Screenshot failed: " + file.string() + ": nothing is drawn (no window or offscreen picture)");
         screenshots_.clear();
+        drawList_.Clear();
+        return;
+    }
+    if (drawOnDemand_ && screenshots_.empty()) {
         drawList_.Clear();
         return;
     }

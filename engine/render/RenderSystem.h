@@ -29,6 +29,9 @@ struct RenderSettings {
     int width = 1280;
     int height = 720;
     std::string title;  // empty: the App's name
+    // Headless only: a frame is drawn only when a screenshot asks for it. For a headless game, whose
+    // frames nobody looks at: drawing 1280 x 720 in software each frame costs a core.
+    bool drawOnDemand = false;
 };
 
 // The App's screen. Each frame, in the render phase: the first active camera's view of the visible
@@ -88,6 +91,7 @@ private:
     App& app_;
     DrawList& drawList_;
     RenderMode mode_ = RenderMode::None;
+    bool drawOnDemand_ = false;
     // Declared so that they go in the right order: textures, renderer, picture, window, SDL video.
     std::unique_ptr<SdlSubsystem> video_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;

@@ -50,6 +50,14 @@ TEST(GameProcess, ASignalStopsTheGameAndItsEmbeddedServicesAndExitsZero) {
         ASSERT_TRUE(game.WaitForLog("listening: http 127.0.0.1:" + ports.substr(0, ports.find(',')), 30s))
             << game.Log();
         ASSERT_TRUE(game.WaitForLog("Renderer: ", 30s)) << game.Log();
+        // The menu signs in and the first launch is noted: a session and preferences to keep.
+        const auto folder = data.path / "tankarena";
+        const auto session = folder / "services-session.json";
+        const auto prefs = folder / "prefs.json";
+        for (auto until = std::chrono::steady_clock::now() + 30s;
+             !(std::filesystem::exists(session) && std::filesystem::exists(prefs)) &&
+             std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(50ms);
         std::this_thread::sleep_for(300ms);  // some frames of the menu
 
         game.Signal(run.signal);
@@ -59,9 +67,15 @@ TEST(GameProcess, ASignalStopsTheGameAndItsEmbeddedServicesAndExitsZero) {
             << log;
         EXPECT_NE(log.find(" INFO [services] stopped"), std::string::npos) << log;
         // The player store closed as it should: its write-ahead log is folded into the database and gone.
-        const auto store = data.path / "tankarena" / "services.db";
+        const auto store = folder / "services.db";
         EXPECT_TRUE(std::filesystem::exists(store));
         EXPECT_FALSE(std::filesystem::exists(store.string() + "-wal"));
+        for (const auto& kept : {session, prefs}) {
+            EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+            EXPECT_GT(std::filesystem::exists(kept) ? std::filesystem::file_size(kept) : 0, 0u) << kept;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "left over: " << entry.path();
 
         if (run.window) continue;  // the GL driver may add lines of its own
         std::istringstream lines(log);

@@ -22,6 +22,31 @@ TEST_F(Screen, ScreenshotGoesToANewFolderAndIsLogged) {
     EXPECT_TRUE(log->Contains(LogLevel::Info, "Screenshot saved: " + file.string()));
 }
 
+TEST(ScreenOnDemand, DrawsOnlyTheFramesThatAScreenshotAsksFor) {
+    auto dir = test::CaseDir();
+    auto app = test::MakeApp();
+    auto& screen = app->Get<RenderSystem>();
+    ASSERT_TRUE(screen.Open({.mode = RenderMode::Headless, .width = 320, .height = 240, .drawOnDemand = true}));
+    int draws = 0;
+    screen.beforeDraw.Connect([&] { ++draws; });
+    for (int i = 0; i < 5; ++i) {
+        screen.drawList().Add({.kind = DrawCommand::Kind::Rect, .rect = {0, 0, 5, 5}});
+        app->Step(1.0 / 60);
+    }
+    EXPECT_EQ(draws, 0);
+    EXPECT_TRUE(app->Get<DrawList>().commands.empty()) << "undrawn frames still empty the list";
+
+    screen.drawList().Add({.kind = DrawCommand::Kind::Rect, .rect = {0, 0, 20, 20}, .color = Color(0, 1, 0)});
+    screen.RequestScreenshot(dir / "asked.png");
+    app->Step(1.0 / 60);
+    EXPECT_EQ(draws, 1);
+    test::Shot shot(dir / "asked.png");
+    ASSERT_TRUE(shot.ok());
+    EXPECT_PRED3(test::Near, shot.At(10, 10), (Rgba{0, 255, 0}), 0) << "the frame as it is now";
+    app->Step(1.0 / 60);
+    EXPECT_EQ(draws, 1);
+}
+
 TEST_F(Screen, UnwritableScreenshotIsAnErrorAndTheFrameGoesOn) {
     auto blocker = dir / "file";
     test::WritePng(blocker, 1, 1, [](int, int) { return Rgba{}; });
