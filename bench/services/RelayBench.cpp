@@ -1,11 +1,12 @@
-// The relay's forwarding rate and the round trip it adds, beside direct ENet between
-// the same two peers in the same run. 64-byte reliable messages on 127.0.0.1.
+// The relay's forwarding rate and the round trip it adds, beside direct ENet between the same two
+// peers and ENet through a plain UDP forwarder, in the same run. 64-byte reliable messages on 127.0.0.1.
 //  - stream: a client sends as fast as ENet's window lets it, the host counts arrivals;
 //    the relay's figure is also given per second of CPU of its one thread ("ta-relay").
+//  - flood: 1 or 4 pairs streaming through the relay at once, each client with up to kWindow
+//    messages on their way; the total, and the slowest and fastest pair.
 //  - ping-pong: one message bounced by the host, both peers polled by one thread.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
-#include <httplib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,9 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "BenchServer.h"
-#include "services/protocol/Api.h"
-#include "services/protocol/RelayWire.h"
+#include "RelayBenchPairs.h"
 
 namespace ta::services {
 namespace {
@@ -30,112 +29,9 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::size_t kPayload = 64;
 constexpr auto kStreamDuration = std::chrono::seconds(2);
 constexpr int kPings = 5000;
-constexpr std::int64_t kWindow = 20000;  // messages in flight at most, so queues stay bounded
-
-struct Endpoint {
-    ENetHost* host = nullptr;
-    ENetPeer* peer = nullptr;  // towards the relay, or towards the other end when direct
-};
-
-ENetPeer* Connect(ENetHost* host, std::uint16_t port) {
-    ENetAddress address{};
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = port;
-    ENetPeer* peer = enet_host_connect(host, &address, 2, 0);
-    ENetEvent event;
-    for (int i = 0; i < 300; ++i)
-        if (enet_host_service(host, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) return peer;
-    return nullptr;
-}
-
-// Waits for one received packet and hands its bytes back.
-Bytes ReceiveOne(ENetHost* host) {
-    ENetEvent event;
-    for (int i = 0; i < 300; ++i) {
-        if (enet_host_service(host, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
-            Bytes bytes(event.packet->data, event.packet->data + event.packet->dataLength);
-            enet_packet_destroy(event.packet);
-            return bytes;
-        }
-    }
-    return {};
-}
-
-void Send(ENetPeer* peer, const Bytes& bytes) {
-    enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-}
-
-std::string Post(httplib::Client& client, const std::string& path, const std::string& token,
-                 const std::string& body = "{}") {
-    return client.Post(path, {{"Authorization", "Bearer " + token}}, body, "application/json")->body;
-}
-
-// Host and client bound to an allocation of the relay; the host's peer id of the client is 1.
-struct RelayPair {
-    Endpoint host, client;
-    bool ok = false;
-
-    explicit RelayPair(const Server& server) {
-        httplib::Client api("127.0.0.1", server.HttpPort());
-        api.set_tcp_nodelay(true);
-        const std::string token = FromJson<SignInAnswer>(api.Post("/v1/auth/anonymous")->body).sessionToken;
-        const auto grant =
-            FromJson<Allocation>(Post(api, "/v1/relay/allocations", token, R"({"maxConnections":1})"));
-        const auto code = FromJson<JoinCodeAnswer>(
-            Post(api, "/v1/relay/allocations/" + grant.allocationId + "/joincode", token));
-        const auto join =
-            FromJson<JoinAllocation>(Post(api, "/v1/relay/join", token, ToJson(JoinRequest{code.joinCode})));
-        host.host = enet_host_create(nullptr, 1, 2, 0, 0);
-        client.host = enet_host_create(nullptr, 1, 2, 0, 0);
-        host.peer = Connect(host.host, server.RelayPort());
-        client.peer = Connect(client.host, server.RelayPort());
-        if (!host.peer || !client.peer) return;
-        ok = Bind(host, grant, {}) && Bind(client, join.allocation, join.hostConnectionData) &&
-             !ReceiveOne(host.host).empty();  // the client-joined notice
-    }
-    ~RelayPair() {
-        enet_host_destroy(host.host);
-        enet_host_destroy(client.host);
-    }
-
-    static bool Bind(Endpoint& end, const Allocation& grant, const Bytes& hostData) {
-        relay::BindRequest request;
-        std::copy_n(grant.allocationIdBytes.begin(), relay::kAllocationIdSize, request.allocationId.begin());
-        request.connectionData = grant.connectionData;
-        request.hostConnectionData = hostData;
-        Send(end.peer, relay::EncodeBind(request, grant.key));
-        const auto answer = relay::DecodeControl(ReceiveOne(end.host));
-        return answer && answer->type == relay::MessageType::BindAccepted;
-    }
-};
-
-// Two ENet hosts talking straight to each other.
-struct DirectPair {
-    Endpoint host, client;
-    bool ok = false;
-
-    DirectPair() {
-        ENetAddress address{};
-        enet_address_set_host_ip(&address, "127.0.0.1");
-        host.host = enet_host_create(&address, 1, 2, 0, 0);
-        client.host = enet_host_create(nullptr, 1, 2, 0, 0);
-        ENetAddress target{};
-        enet_address_set_host_ip(&target, "127.0.0.1");
-        target.port = host.host->address.port;
-        client.peer = enet_host_connect(client.host, &target, 2, 0);
-        ENetEvent event;
-        for (int i = 0; i < 300 && !(client.peer->state == ENET_PEER_STATE_CONNECTED && host.peer); ++i) {
-            if (enet_host_service(host.host, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
-                host.peer = event.peer;
-            enet_host_service(client.host, &event, 1);
-        }
-        ok = host.peer && client.peer->state == ENET_PEER_STATE_CONNECTED;
-    }
-    ~DirectPair() {
-        enet_host_destroy(host.host);
-        enet_host_destroy(client.host);
-    }
-};
+// Messages in flight at most per client: under the relay's bound of what one source may have waiting
+// for one target (4,096), past which it would cut the client off.
+constexpr std::int64_t kWindow = 4000;
 
 // Messages per second from client to host; host-to-client target id is `echoTarget`.
 double Stream(Endpoint& host, Endpoint& client) {
@@ -172,6 +68,29 @@ double Stream(Endpoint& host, Endpoint& client) {
     done = true;
     receiver.join();
     return static_cast<double>(total) / seconds;
+}
+
+struct FloodResult {
+    double total = 0, slowest = 0, fastest = 0;
+};
+
+// `pairs` pairs stream at once, each on threads of its own.
+FloodResult Flood(const Server& server, int pairs) {
+    std::vector<std::unique_ptr<RelayPair>> all;
+    for (int i = 0; i < pairs; ++i) {
+        all.push_back(std::make_unique<RelayPair>(server));
+        if (!all.back()->ok) return {};
+    }
+    std::vector<double> rates(pairs);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < pairs; ++i)
+        threads.emplace_back([&, i] { rates[i] = Stream(all[i]->host, all[i]->client); });
+    for (auto& t : threads) t.join();
+    FloodResult r;
+    for (double rate : rates) r.total += rate;
+    r.slowest = *std::min_element(rates.begin(), rates.end());
+    r.fastest = *std::max_element(rates.begin(), rates.end());
+    return r;
 }
 
 struct RoundTrips {
@@ -238,7 +157,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     enet_initialize();
     double directRate = 0, relayRate = 0;
-    RoundTrips direct, relayed;
+    RoundTrips direct, forwarded, relayed;
+    FloodResult flood1, flood4;
 
     benchmark::RegisterBenchmark("direct_enet_stream",
                                  [&](benchmark::State& state) {
@@ -267,6 +187,37 @@ int main(int argc, char** argv) {
                                      state.counters["relay_cpu_share"] = cpu / wall;
                                      if (cpu > 0)
                                          state.counters["msgs_per_relay_cpu_s"] = relayRate * wall / cpu;
+                                 })
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
+
+    for (const int pairs : {1, 4}) {
+        benchmark::RegisterBenchmark(pairs == 1 ? "relay_flood_1_pair" : "relay_flood_4_pairs",
+                                     [&, pairs](benchmark::State& state) {
+                                         Server server(BenchConfig(), nullptr, Silent());
+                                         server.Start();
+                                         FloodResult& r = pairs == 1 ? flood1 : flood4;
+                                         for (auto _ : state) r = Flood(server, pairs);
+                                         if (r.total <= 0) return state.SkipWithError("relay bind failed");
+                                         state.counters["msgs_per_s"] = r.total;
+                                         state.counters["slowest_pair"] = r.slowest;
+                                         state.counters["fastest_pair"] = r.fastest;
+                                     })
+            ->Iterations(1)
+            ->UseRealTime()
+            ->Unit(benchmark::kSecond);
+    }
+
+    benchmark::RegisterBenchmark("forwarder_enet_ping_pong",
+                                 [&](benchmark::State& state) {
+                                     DirectPair pair(true);
+                                     if (!pair.ok) return state.SkipWithError("ENet did not connect");
+                                     for (auto _ : state)
+                                         forwarded = PingPong(pair.host, pair.client, pair.host.peer,
+                                                              relay::kHostClientId);
+                                     state.counters["rtt_median_us"] = forwarded.medianUs;
+                                     state.counters["rtt_p99_us"] = forwarded.p99Us;
                                  })
         ->Iterations(1)
         ->UseRealTime()
@@ -305,6 +256,14 @@ int main(int argc, char** argv) {
     if (directRate > 0 && relayRate > 0)
         std::printf("relay stream: %.0f msgs/s, %.2fx direct ENet (%.0f msgs/s)\n", relayRate,
                     relayRate / directRate, directRate);
+    if (flood1.total > 0 && flood4.total > 0)
+        std::printf(
+            "relay flood: 1 pair %.0f msgs/s; 4 pairs %.0f msgs/s in total (slowest pair %.0f, fastest %.0f)\n",
+            flood1.total, flood4.total, flood4.slowest, flood4.fastest);
+    if (forwarded.medianUs > 0 && relayed.medianUs > 0)
+        std::printf("relay round trip vs a plain UDP forwarder: %.2fx the median (%.1f vs %.1f us), %.2fx the p99\n",
+                    relayed.medianUs / forwarded.medianUs, relayed.medianUs, forwarded.medianUs,
+                    relayed.p99Us / forwarded.p99Us);
     if (direct.medianUs > 0 && relayed.medianUs > 0)
         std::printf("one relay hop adds %.1f us to the median round trip (%.1f vs %.1f us), %.1f us at p99\n",
                     relayed.medianUs - direct.medianUs, relayed.medianUs, direct.medianUs,

@@ -93,7 +93,9 @@ struct Relay::Impl {
         currentGate = &gate;
         while (!stopping.load(std::memory_order_relaxed)) {
             ENetEvent event;
-            int ready = enet_host_service(host, &event, kServiceWaitMs);
+            // ENet's acknowledgements raise no event, so a wait would hold up what waits in the outbox
+            // for the window they open.
+            int ready = enet_host_service(host, &event, outbox.HasWaiting() ? 0 : kServiceWaitMs);
             while (ready > 0) {
                 Handle(event);
                 ready = enet_host_check_events(host, &event);

@@ -17,8 +17,9 @@ namespace ta::services {
 
 struct OutboxSettings {
     // Packets the relay lets wait in ENet's own queue for one target. ENet rescans that whole queue on
-    // every pass while the target's window is full, so it is kept short and the rest waits here.
-    std::size_t handOffBudget = 256;
+    // every pass while the target's window is full, so it is kept short and the rest waits here
+    // (measured: 4 flooding pairs forward 5x more with 128 than with 1,024, one pair as much).
+    std::size_t handOffBudget = 128;
     // What one source may have waiting here for one target...
     std::size_t sourceBoundPackets = 4096;
     std::size_t sourceBoundBytes = 1 << 20;
@@ -56,6 +57,7 @@ public:
     };
     std::vector<Overflow> Overflows(TimePoint now) const;
     std::size_t Waiting() const;
+    bool HasWaiting() const { return !backlog_.empty(); }
 
 private:
     struct Held {
