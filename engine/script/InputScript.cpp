@@ -72,11 +72,17 @@ struct Line {
     }
 };
 
+std::filesystem::path InFolder(const std::string& file, const std::filesystem::path& folder) {
+    const std::filesystem::path path(file);
+    return path.is_absolute() ? path : folder / path;
+}
+
 ScriptStep ParseLine(const Line& in, const std::filesystem::path& folder) {
     static const std::map<std::string, Kind, std::less<>> kinds = {
         {"click", Kind::Click},       {"keydown", Kind::KeyDown},   {"keyup", Kind::KeyUp},
         {"key", Kind::Key},           {"hold", Kind::Hold},         {"type", Kind::Type},
         {"wait", Kind::Wait},         {"wait-for", Kind::WaitFor},  {"wait-text", Kind::WaitText},
+        {"wait-gone", Kind::WaitGone}, {"wait-file", Kind::WaitFile},
         {"screenshot", Kind::Screenshot}, {"quit", Kind::Quit},
     };
     const std::string& command = in.words.front();
@@ -121,10 +127,19 @@ ScriptStep ParseLine(const Line& in, const std::filesystem::path& folder) {
             (step.kind == Kind::WaitFor ? step.name : step.text) = in.words[1];
             step.seconds = in.words.size() == 3 ? in.Number(2, "the time-out") : kScriptWaitTimeout;
             break;
+        case Kind::WaitGone:
+            in.Expect(1, 2, "wait-gone NAME [SECONDS]");
+            step.name = in.words[1];
+            step.seconds = in.words.size() == 3 ? in.Number(2, "the time-out") : kScriptWaitTimeout;
+            break;
+        case Kind::WaitFile:
+            in.Expect(1, 2, "wait-file FILE [SECONDS]");
+            step.file = InFolder(in.words[1], folder);
+            step.seconds = in.words.size() == 3 ? in.Number(2, "the time-out") : kScriptWaitTimeout;
+            break;
         case Kind::Screenshot:
             in.Expect(1, 1, "screenshot FILE");
-            step.file = std::filesystem::path(in.words[1]).is_absolute() ? std::filesystem::path(in.words[1])
-                                                                           : folder / in.words[1];
+            step.file = InFolder(in.words[1], folder);
             break;
         case Kind::Quit:
             in.Expect(0, 0, "quit");
@@ -176,6 +191,8 @@ std::string Describe(const ScriptStep& step) {
         case Kind::Wait: return "wait " + seconds(step.seconds);
         case Kind::WaitFor: return "wait-for " + quoted(step.name) + " " + seconds(step.seconds);
         case Kind::WaitText: return "wait-text " + quoted(step.text) + " " + seconds(step.seconds);
+        case Kind::WaitGone: return "wait-gone " + quoted(step.name) + " " + seconds(step.seconds);
+        case Kind::WaitFile: return "wait-file " + step.file.string() + " " + seconds(step.seconds);
         case Kind::Screenshot: return "screenshot " + step.file.string();
         case Kind::Quit: return "quit";
     }

@@ -21,6 +21,8 @@ struct ScriptStep {
         Wait,        // `seconds`
         WaitFor,     // an active object named `name`, for at most `seconds`
         WaitText,    // a shown UI text containing `text`, for at most `seconds`
+        WaitGone,    // no active object named `name` left, for at most `seconds`
+        WaitFile,    // `file` exists (a cue from outside the game), for at most `seconds`
         Screenshot,  // the next drawn frame into `file`
         Quit,
     };
@@ -42,7 +44,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// How long a wait-for or wait-text waits unless its line says otherwise.
+// How long a wait-for, wait-text, wait-gone or wait-file waits unless its line says otherwise.
 inline constexpr double kScriptWaitTimeout = 30;
 
 // The steps of a script's text; relative screenshot files are taken from `folder`. Throws

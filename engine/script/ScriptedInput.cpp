@@ -1,6 +1,7 @@
 #include "engine/script/ScriptedInput.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/core/App.h"
 #include "engine/render/PlatformEvents.h"
@@ -24,7 +25,8 @@ void ScriptedInput::Play(std::vector<ScriptStep> steps) {
 
 namespace {
 bool IsWait(const ScriptStep& step) {
-    return step.kind == Kind::Wait || step.kind == Kind::WaitFor || step.kind == Kind::WaitText;
+    return step.kind == Kind::Wait || step.kind == Kind::WaitFor || step.kind == Kind::WaitText ||
+           step.kind == Kind::WaitGone || step.kind == Kind::WaitFile;
 }
 }  // namespace
 
@@ -80,6 +82,16 @@ bool ScriptedInput::Run(const ScriptStep& step) {
                 if (t->enabled() && t->text.find(step.text) != std::string::npos) return true;
             if (TimedOut(step)) Fail(step, "no shown text held it within the time");
             return failed_;
+        case Kind::WaitGone:
+            if (!app_.Find(step.name)) return true;
+            if (TimedOut(step)) Fail(step, "an active object of that name was still there at the end of the time");
+            return failed_;
+        case Kind::WaitFile: {
+            std::error_code error;
+            if (std::filesystem::exists(step.file, error)) return true;
+            if (TimedOut(step)) Fail(step, "the file did not come within the time");
+            return failed_;
+        }
         case Kind::Screenshot: app_.Get<RenderSystem>().RequestScreenshot(step.file); return true;
         case Kind::Quit: app_.Quit(); return true;
     }

@@ -24,9 +24,11 @@ TEST(InputScript, EachCommandReadsItsArguments) {
         "wait-text \"Players: 2\" 12\n"
         "screenshot shots/menu.png\n"
         "screenshot /tmp/abs.png\n"
-        "quit\n",
+        "quit\n"
+        "wait-gone LoadingScreenPanel 20\n"
+        "wait-file cues/fire\n",
         "/scripts");
-    ASSERT_EQ(steps.size(), 13u);
+    ASSERT_EQ(steps.size(), 15u);
     EXPECT_EQ(steps[0].kind, Kind::WaitFor);
     EXPECT_EQ(steps[0].name, "Login Button");
     EXPECT_EQ(steps[0].seconds, kScriptWaitTimeout);
@@ -57,6 +59,13 @@ TEST(InputScript, EachCommandReadsItsArguments) {
     EXPECT_EQ(steps[12].kind, Kind::Quit);
     EXPECT_EQ(Describe(steps[1]), "click \"Login Button\"");
     EXPECT_EQ(Describe(steps[6]), "hold Space 0.25");
+    EXPECT_EQ(steps[13].kind, Kind::WaitGone);
+    EXPECT_EQ(steps[13].name, "LoadingScreenPanel");
+    EXPECT_EQ(steps[13].seconds, 20);
+    EXPECT_EQ(steps[14].kind, Kind::WaitFile);
+    EXPECT_EQ(steps[14].file, std::filesystem::path("/scripts/cues/fire"));
+    EXPECT_EQ(steps[14].seconds, kScriptWaitTimeout);
+    EXPECT_EQ(Describe(steps[14]), "wait-file /scripts/cues/fire 30");
 }
 
 TEST(InputScript, AFaultNamesItsLine) {
@@ -78,6 +87,8 @@ TEST(InputScript, AFaultNamesItsLine) {
         {"hold W\n", "line 1: usage: hold KEY SECONDS"},
         {"wait-for Lobby 10 more\n", "line 1: usage: wait-for NAME"},
         {"quit now\n", "line 1: usage: quit"},
+        {"wait-gone\n", "line 1: usage: wait-gone NAME [SECONDS]"},
+        {"wait-file cue soon\n", "line 1: the time-out must be a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/App.h"
 #include "engine/input/InputSystem.h"
@@ -134,6 +135,26 @@ TEST_F(ScriptedInputTest, AClickAtAPointGoesWhereAPlayersWouldAndOneStepTakesAFr
     EXPECT_FALSE(app->application.quitRequested) << "without quit the game goes on";
 }
 
+// A panel that covers a button until the game is ready, and a cue that another process leaves: the
+// script waits on both, however long they take, and clicks only then.
+TEST_F(ScriptedInputTest, WaitsUntilAnObjectIsGoneAndUntilAFileIsThere) {
+    const auto dir = test::CaseDir();
+    std::filesystem::remove(dir / "cue");
+    GameObject* panel = app->Find("Cover");
+    ASSERT_NE(panel, nullptr);
+    Play("wait-gone Cover 5\nclick No\nwait-file cue 5\nclick Yes\n", dir);
+    for (int i = 0; i < 30; ++i) app->Step(kFrame);
+    EXPECT_EQ(noClicks, 0) << "still covered: the script waits";
+    panel->SetActive(false);
+    for (int i = 0; i < 30; ++i) app->Step(kFrame);
+    EXPECT_EQ(noClicks, 1);
+    EXPECT_EQ(yesClicks, 0) << "no cue yet";
+    std::ofstream(dir / "cue") << "";
+    RunScript();
+    EXPECT_EQ(yesClicks, 1);
+    EXPECT_FALSE(script().failed());
+}
+
 TEST_F(ScriptedInputTest, AStepThatCannotBeDoneFailsTheScriptAndQuits) {
     struct Case {
         const char* script;
@@ -146,6 +167,8 @@ TEST_F(ScriptedInputTest, AStepThatCannotBeDoneFailsTheScriptAndQuits) {
         {"wait 0.1\nwait-for Missing 0.5\n", "Script: line 2: wait-for \"Missing\" 0.5: no active object", 0.55},
         {"wait-text \"clicked 9\" 0.3\n", "Script: line 1: wait-text \"clicked 9\" 0.3: no shown text", 0.25},
         {"keydown W\nclick Missing\n", "Script: line 2:", 0},
+        {"wait-gone Cover 0.4\n", "Script: line 1: wait-gone \"Cover\" 0.4: an active object", 0.35},
+        {"wait-file /nonexistent/cue 0.3\n", "Script: line 1: wait-file /nonexistent/cue 0.3: the file did not", 0.25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
