@@ -51,16 +51,14 @@ RelayPeer::~RelayPeer() {
 
 void RelayPeer::Send(ByteView data, std::uint8_t channel, bool reliable) {
     if (!peer_) return;
-    ENetPacket* packet =
-        enet_packet_create(data.data(), data.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    enet_peer_send(peer_, channel, packet);
+    Queue(data, channel, reliable);
     enet_host_flush(host_);
 }
 
 void RelayPeer::Queue(ByteView data, std::uint8_t channel, bool reliable) {
     if (!peer_) return;
-    enet_peer_send(peer_, channel,
-                   enet_packet_create(data.data(), data.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0));
+    ENetPacket* packet = enet_packet_create(data.data(), data.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (enet_peer_send(peer_, channel, packet) != 0) enet_packet_destroy(packet);  // the relay cut it off
 }
 
 std::size_t RelayPeer::PumpDiscarding() {
