@@ -58,6 +58,28 @@ TEST(HostQuit, EveryClientLeavesFirstThenTheHost) {
     EXPECT_FALSE(m.host().log->Contains(ta::LogLevel::Error, ""));
 }
 
+// The flag comes with the spawn of the menu and raises no change.
+TEST(HostQuit, AClientThatJoinsWhileTheHostWaitsLeavesAtOnce) {
+    Match m(2);
+    ASSERT_TRUE(m.host().nm().StartHost());
+    m.host().Within([&] { m.host().nm().SceneManager().LoadScene("Game"); });
+    ASSERT_TRUE(m.StepUntil([&] { return m.host().menu() != nullptr; }));
+    ASSERT_TRUE(m.client(1).nm().StartClient());
+    ASSERT_TRUE(m.StepUntil([&] { return m.client(1).menu() != nullptr; }));
+    m.client(1).hung = true;  // keeps the host waiting
+    Quit(m.host());
+    m.Step(0.2);
+    int connected = 0;
+    m.client(2).nm().OnClientConnectedCallback.Connect([&](std::uint64_t) { ++connected; });
+    ASSERT_TRUE(m.client(2).nm().StartClient());
+    m.Step(1);
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(m.client(2).scene(), "Menu");
+    EXPECT_FALSE(m.client(2).nm().IsListening());
+    EXPECT_EQ(m.host().scene(), "Game") << "still waiting for its hung client";
+    EXPECT_FALSE(m.client(2).log->Contains(ta::LogLevel::Error, ""));
+}
+
 TEST(ClientQuit, OnlyThatClientLeaves) {
     Match m(2);
     ASSERT_TRUE(m.Start());
@@ -71,6 +93,34 @@ TEST(ClientQuit, OnlyThatClientLeaves) {
     EXPECT_FALSE(m.host().menu()->serverDisconnected.Value());
     EXPECT_EQ(m.host().nm().ConnectedClientsIds(), (std::vector<std::uint64_t>{0, 2}));
     EXPECT_EQ(m.client(2).nm().ConnectedClientsIds(), (std::vector<std::uint64_t>{0, 2}));
+}
+
+// A host that closes the game (or drops off) without ending the match: its clients' connections end.
+// A client on its death panel has no menu button and no respawn left, so it must not stay behind.
+TEST(HostGone, ItsClientsGoBackToTheMenuEvenOnTheDeathPanel) {
+    Match m(2);
+    ASSERT_TRUE(m.Start());
+    Peer& dead = m.client(1);
+    dead.Within([&] { dead.deathPanel()->gameObject().SetActive(true); });
+    ASSERT_FALSE(dead.menu()->menuBtn->activeSelf());
+    m.host().Within([&] { m.host().nm().Shutdown(); });
+    ASSERT_TRUE(m.StepUntil([&] { return m.client(1).scene() == "Menu" && m.client(2).scene() == "Menu"; }, 1));
+    m.Step(0.5);
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(m.client(i).scene(), "Menu") << "loaded once, and stays";
+        EXPECT_FALSE(m.client(i).log->Contains(ta::LogLevel::Error, "")) << i;
+    }
+}
+
+TEST(ClientQuit, TheMenuIsLoadedOnce) {
+    Match m(1);
+    ASSERT_TRUE(m.Start());
+    int menuLoads = 0;
+    m.client(1).app->sceneLoaded.Connect([&](ta::Scene& scene, ta::LoadSceneMode) { menuLoads += scene.name() == "Menu"; });
+    Quit(m.client(1));
+    m.Step(0.5);
+    EXPECT_EQ(m.client(1).scene(), "Menu");
+    EXPECT_EQ(menuLoads, 1);
 }
 
 TEST(QuitConfirmation, TheMenuButtonOpensItAndNoClosesIt) {

@@ -26,9 +26,32 @@ void RuntimeMenu::OnNetworkSpawn() {
     if (changeSubscription_ != 0) serverDisconnected.OnValueChanged.Disconnect(changeSubscription_);
     changeSubscription_ =
         serverDisconnected.OnValueChanged.Connect([this](bool previous, bool current) { OnServerDisconnectedChanged(previous, current); });
+    if (IsHost()) return;
+    // A host that closes the game or drops off without ending the match ends this client's connection
+    // instead; a player on the death panel (no menu button, no respawn left) would otherwise be stuck.
+    StopHearingTheHost();
+    hostGoneSource_ = GetNetworkManager();
+    hostGoneSubscription_ = hostGoneSource_->OnClientDisconnectCallback.Connect(
+        [self = ta::Ref<RuntimeMenu>(this)](std::uint64_t) {
+            if (RuntimeMenu* menu = self.get()) menu->OnLeftTheHost();
+        });
     // A client that joins after the host ended the match takes the flag with the spawn, which raises
     // no change: it would stay in a match whose host is leaving.
-    if (serverDisconnected.Value() && !IsHost()) DisconnectClient();
+    if (serverDisconnected.Value()) DisconnectClient();
+}
+
+void RuntimeMenu::OnLeftTheHost() {
+    if (!leaving_) DisconnectClient();
+}
+
+void RuntimeMenu::StopHearingTheHost() {
+    if (ta::net::NetworkManager* nm = hostGoneSource_.get()) nm->OnClientDisconnectCallback.Disconnect(hostGoneSubscription_);
+    hostGoneSource_.reset();
+    hostGoneSubscription_ = 0;
+}
+
+void RuntimeMenu::OnDestroy() {
+    StopHearingTheHost();
 }
 
 void RuntimeMenu::Start() {
@@ -57,6 +80,7 @@ ta::Routine RuntimeMenu::WaitForClientsToDisconnect() {
 }
 
 void RuntimeMenu::DisconnectClient() {
+    leaving_ = true;
     // A failed lobby deletion is reported on its own and must not keep this player in the match.
     try {
         runtime_menu::DeleteHostedLobby();
@@ -80,6 +104,7 @@ void RuntimeMenu::ConfrimQuit() {
         serverDisconnected.SetValue(true);
         return;
     }
+    leaving_ = true;
     if (ta::net::NetworkManager* nm = ta::net::NetworkManager::Singleton()) nm->Shutdown();
     app().LoadScene("Menu");
 }

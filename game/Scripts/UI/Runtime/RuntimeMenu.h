@@ -44,6 +44,7 @@ public:
     void RegisterNetworkVariables() override;
 
     void Start() override;
+    void OnDestroy() override;
 
     // Deletes the lobby this peer hosts (if any), shuts the networking down and loads "Menu".
     void DisconnectClient();
@@ -62,6 +63,13 @@ public:
 
 private:
     void OnServerDisconnectedChanged(bool previous, bool current);
+    void OnLeftTheHost();
+    void StopHearingTheHost();
 
     int changeSubscription_ = 0;
+    // A client's: its connection to the host has ended.
+    ta::Ref<ta::net::NetworkManager> hostGoneSource_;
+    int hostGoneSubscription_ = 0;
+    // Set once this peer leaves the match by itself, so that the end of its connection is not a second leave.
+    bool leaving_ = false;
 };
