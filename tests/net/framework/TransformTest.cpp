@@ -254,7 +254,10 @@ TEST(TransformSync, AClientsSnapshotsOfATankTheHostDespawnedAreDroppedWithoutASt
     enum class End { Despawn, Respawn, SceneLoad };
     const std::pair<const char*, End> cases[] = {
         {"despawned", End::Despawn}, {"respawned", End::Respawn}, {"scene load", End::SceneLoad}};
-    for (const auto& [name, end] : cases) {
+    for (const auto& entry : cases) {
+        // Plain variables, not a structured binding: clang 14 lets no lambda capture one.
+        const char* name = entry.first;
+        const End end = entry.second;
         SCOPED_TRACE(name);
         NetWorld w({.clients = 1, .simulator = Jittery(0.1, 0.03, 0.1)});
         ASSERT_TRUE(w.StartHost());
