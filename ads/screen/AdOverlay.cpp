@@ -71,12 +71,26 @@ std::vector<AdSurface> AdOverlay::Surfaces() const {
 
 bool AdOverlay::Press(Point point) {
     ScreenSize s = screen();
+    // The press goes where the eye sees it, topmost first as Surfaces() draws them: a source with a
+    // full-screen creative under the point before any with only a banner there (a banner in a corner
+    // must not take the close button of another SDK's interstitial), then the rest, later sources first
+    // within each.
+    std::vector<std::pair<int, int>> order;  // (how high its creative under the point lies, id)
+    for (const auto& [id, src] : sources_) {
+        int height = 0;
+        for (const AdSurface& surface : src.surfaces(s)) {
+            if (!surface.rect.Contains(point)) continue;
+            height = std::max(height, surface.kind == AdKind::banner ? 1 : 2);
+        }
+        order.emplace_back(height, id);
+    }
+    std::reverse(order.begin(), order.end());
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     // A click handler may remove sources, its own or others: a removed one is skipped (its SDK may be
     // gone already), and the handler being run is a copy, so removing itself does not free it mid-call.
-    std::vector<int> order;
-    for (const auto& [id, src] : sources_) order.push_back(id);
-    for (auto id = order.rbegin(); id != order.rend(); ++id) {
-        auto it = std::find_if(sources_.begin(), sources_.end(), [&](const auto& e) { return e.first == *id; });
+    for (const auto& entry : order) {
+        const int id = entry.second;
+        auto it = std::find_if(sources_.begin(), sources_.end(), [&](const auto& e) { return e.first == id; });
         if (it == sources_.end()) continue;
         auto click = it->second.click;
         if (click(s, point)) return true;

@@ -164,6 +164,49 @@ TEST_F(OverlayFixture, OneTapOrClickIsOnePressWhateverCopiesSdlMakesOfIt) {
     }
 }
 
+// A source that shows the given creatives and takes every press on them, counting it.
+AdOverlay::Source ShowingSource(std::vector<AdSurface> shown, int& presses) {
+    return {[shown](ScreenSize) { return shown; },
+            [shown, &presses](ScreenSize, Point p) {
+                for (const AdSurface& s : shown)
+                    if (s.rect.Contains(p)) return ++presses, true;
+                return false;
+            }};
+}
+
+TEST_F(OverlayFixture, AFullScreenAdTakesThePressBeforeAnyBannerAndIsDrawnOverThem) {
+    const ScreenSize screen{1280, 720};
+    const AdSurface fullScreen{.kind = AdKind::interstitial, .rect = {0, 0, 1280, 720},
+                               .closeButton = FullScreenCloseButton(screen)};
+    // A banner in the top right corner, over the close button.
+    const AdSurface cornerBanner{.kind = AdKind::banner, .network = AdNetwork::orvia,
+                                 .rect = AnchoredRect(screen, ScreenAnchor::topRight, 320, 50)};
+    const Rect& close = *fullScreen.closeButton;
+    const Point onClose{close.x + close.width / 2, close.y + close.height / 2};
+    ASSERT_TRUE(cornerBanner.rect.Contains(onClose));
+    for (bool bannerAddedLast : {true, false}) {
+        SCOPED_TRACE(bannerAddedLast ? "the banner's SDK added last" : "the full-screen ad's SDK added last");
+        int fullPresses = 0, bannerPresses = 0;
+        AdOverlay& overlay = app->Get<AdOverlay>();
+        std::vector<int> ids;
+        if (bannerAddedLast) {
+            ids = {overlay.Add(ShowingSource({fullScreen}, fullPresses)),
+                   overlay.Add(ShowingSource({cornerBanner}, bannerPresses))};
+        } else {
+            ids = {overlay.Add(ShowingSource({cornerBanner}, bannerPresses)),
+                   overlay.Add(ShowingSource({fullScreen}, fullPresses))};
+        }
+        auto drawn = overlay.Surfaces();
+        ASSERT_EQ(drawn.size(), 2u);
+        EXPECT_EQ(drawn.back().kind, AdKind::interstitial) << "drawn last, over the banner";
+
+        app->Get<PlatformEvents>().Dispatch(MouseDown(onClose.x, onClose.y, 0));
+        EXPECT_EQ(fullPresses, 1) << "the close button under the banner takes the click";
+        EXPECT_EQ(bannerPresses, 0);
+        for (int id : ids) overlay.Remove(id);
+    }
+}
+
 TEST_F(OverlayFixture, APressReachesNoSourceThatAnEarlierOneRemovedOnTheWay) {
     auto& overlay = app->Get<AdOverlay>();
     std::vector<Point> lowest;

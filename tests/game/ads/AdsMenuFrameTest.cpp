@@ -1,10 +1,13 @@
 // The menu drawn headless with both banners, then with the first network's interstitial open over the
-// black panel; checked by pixel. The frames are kept in the case's folder (printed).
+// black panel, closed by a click on its X; checked by pixel. The frames are kept in the case's folder (printed).
 #include <gtest/gtest.h>
 
 #include <iostream>
 
+#include "ads/common/Geometry.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/script/InputScript.h"
+#include "engine/script/ScriptedInput.h"
 #include "game/Ads/BannerAd.h"
 #include "game/Ads/InterstitialAd.h"
 #include "game/Ads/OrviaAdsManager.h"
@@ -69,8 +72,14 @@ TEST(AdsMenuFrame, TheMenuWithBothBannersThenAnInterstitialOverTheBlackPanel) {
         << "its close button in the top right corner";
     EXPECT_FALSE(ads->AdClosed);
 
-    ASSERT_TRUE(game.Within([] { return AdsContext::Current().Mobile().CloseFullScreen(); }));
-    ASSERT_TRUE(game.Settle([&] { return bool(ads->AdClosed) && !canvas->blackScreenPanel->activeSelf(); }));
+    // The player closes it with its X, under which the second network's banner lies, as a click through
+    // the game's event pump.
+    const auto x = ta::ads::FullScreenCloseButton({1280, 720});
+    app.Get<ta::ScriptedInput>().Play(ta::ParseInputScript(
+        "click " + std::to_string(x.x + x.width / 2) + " " + std::to_string(x.y + x.height / 2) + "\n"));
+    ASSERT_TRUE(game.Settle([&] { return bool(ads->AdClosed) && !canvas->blackScreenPanel->activeSelf(); }))
+        << "the X closes the interstitial";
+    EXPECT_FALSE(app.Get<ta::ScriptedInput>().failed());
     Shot closed = Frame(game, dir / "menu-after-close.png");
     EXPECT_EQ(closed.Count(Is(kMobileFullScreen)), 0);
     EXPECT_GT(closed.Count(Is(kMobileBanner)), 0) << "the menu with its banner again";
