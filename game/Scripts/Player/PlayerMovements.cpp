@@ -1,6 +1,7 @@
 #include "game/Scripts/Player/PlayerMovements.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/core/App.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -20,6 +21,10 @@ constexpr float kPollPeriod = 0.01f;
 constexpr int kReloadedSlot = 3;
 // Aim input is stored times 5 and applied times 5 again: the aim point lies 25 x input x dt away.
 constexpr float kAimScale = 5;
+
+// A shot's place and direction as a peer sent them: a position that is not a number would stop
+// every peer's physics.
+bool Finite(const ta::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The heading towards (x, y): its up axis points there.
 ta::Quaternion HeadingTowards(float x, float y) {
@@ -72,6 +77,11 @@ void PlayerMovements::RegisterNetworkVariables() {
 
 void PlayerMovements::RegisterRemoteCalls() {
     Register<match::pm::FireServerRPC>([this](ta::Vector3 spawnPos, ta::Vector3 spawnDir, const RpcParams& p) {
+        if (!Finite(spawnPos) || !Finite(spawnDir)) {
+            app().log.Warning("Refused a shot of client " + std::to_string(p.senderClientId) +
+                              ": its position or direction is not a number");
+            return;
+        }
         FireClientRPC(spawnPos, spawnDir, p.senderClientId);
     });
     Register<match::pm::FireClientRPC>([this](ta::Vector3 spawnPos, ta::Vector3 spawnDir, std::uint64_t id) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "game/Scripts/BulletBasicBehaviour.h"
 #include "game/Scripts/MatchProtocol.h"
 #include "tests/game/match/MatchWorld.h"
@@ -71,6 +74,28 @@ TEST(ShotFlow, ARemoteTanksHullAndTurretFollowTheOwners) {
         EXPECT_LT(ta::Quaternion::Angle(copy.playerTransform->rotation(), mine.playerTransform->rotation()), 0.1f);
         EXPECT_LT(ta::Quaternion::Angle(copy.turretPivot->rotation(), mine.turretPivot->rotation()), 0.1f);
     }
+}
+
+// A shot whose numbers are not numbers (a broken or hostile client) would stop every peer's physics:
+// the host passes it on to nobody, and the client's next real shot still goes.
+TEST(ShotFlow, AShotThatIsNotANumberIsRefusedByTheHost) {
+    MatchWorld world;
+    ASSERT_TRUE(world.Start());
+    Peer& client = world.client(1);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const ta::Vector3 cases[][2] = {
+        {{nan, 0, 0}, {0, 1, 0}},
+        {{0, -inf, 0}, {0, 1, 0}},
+        {{0, 0, 0}, {nan, 1, 0}},
+    };
+    for (const auto& c : cases) client.Within([&] { client.OwnTank().FireServerRPC(c[0], c[1]); });
+    world.Step(0.5);
+    for (auto& p : world.peers()) EXPECT_TRUE(p.Shells().empty()) << p.app->config().name;
+    const std::string refusal = "Refused a shot of client " + std::to_string(client.nm().LocalClientId());
+    EXPECT_EQ(world.host().log->Count(ta::LogLevel::Warning, refusal), 3);
+    PressFire(client);
+    ExpectOneShellEverywhereFrom(world, client.nm().LocalClientId());
 }
 
 }  // namespace
