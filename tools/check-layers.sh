@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a file includes a layer above its own (dependencies point one way:
-# game -> ads, services/client, net, engine; net -> engine; services/client -> services/protocol, engine;
+# everything -> base; game -> ads, services/client, net, engine; net -> engine; services/client -> services/protocol, engine;
 # services/server -> services/protocol).
 set -u
 cd "$(dirname "$0")/.."
@@ -14,6 +14,7 @@ check() { # folder, forbidden include prefixes...
     fi
   done
 }
+check base            engine/ net/ services/ ads/ game/ app/
 check engine          net/ services/ ads/ game/ app/
 check net             services/client services/server ads/ game/ app/
 check services/protocol engine/ net/ services/client services/server ads/ game/

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/LogLine.h"
 #include "engine/core/App.h"
 
 namespace ta {
@@ -22,28 +23,7 @@ const char* LogLevelName(LogLevel level) {
 
 std::string FormatLogLine(LogLevel level, std::string_view source, std::string_view text,
                           std::chrono::system_clock::time_point when) {
-    using namespace std::chrono;
-    const auto ms = time_point_cast<milliseconds>(when);
-    auto millis = ms.time_since_epoch().count() % 1000;
-    auto secs = system_clock::to_time_t(time_point_cast<seconds>(ms));
-    if (millis < 0) {
-        millis += 1000;
-        secs -= 1;
-    }
-    std::tm utc{};
-    gmtime_r(&secs, &utc);
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
-    std::string line = stamp;
-    line += ' ';
-    line += LogLevelName(level);
-    line += " [";
-    line += source;
-    line += "] ";
-    line += text;
-    line += '\n';
-    return line;
+    return base::FormatLogLine(LogLevelName(level), source, text, when);
 }
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "services/server/Clock.h"
+#include "base/LogLine.h"
 
 namespace ta::services {
 
@@ -24,15 +24,7 @@ std::string_view LevelName(LogLevel level) {
 
 std::string FormatLogLine(LogLevel level, std::string_view source, std::string_view text,
                           std::chrono::system_clock::time_point when) {
-    std::string line = FormatIso8601(when);
-    line += ' ';
-    line += LevelName(level);
-    line += " [";
-    line += source;
-    line += "] ";
-    line += text;
-    line += '\n';
-    return line;
+    return base::FormatLogLine(LevelName(level), source, text, when);
 }
 
 LogSink StderrLogSink(std::string source) {
