@@ -21,6 +21,10 @@ void FillRect(SDL_Renderer* renderer, const DrawCommand& cmd) {
     SDL_RenderFillRectF(renderer, &r);
 }
 
+int Pixel(float v) {
+    return static_cast<int>(std::lround(v));
+}
+
 // Corners keep their pixel size, edges stretch one way, the middle both; in a rect smaller than
 // two borders the borders shrink to share what there is.
 void DrawNineSlice(SDL_Renderer* renderer, SDL_Texture* texture, const DrawCommand& cmd) {
@@ -33,14 +37,16 @@ void DrawNineSlice(SDL_Renderer* renderer, SDL_Texture* texture, const DrawComma
     float by = std::min(static_cast<float>(b), d.h / 2);
     const int srcX[4] = {0, b, tw - b, tw};
     const int srcY[4] = {0, b, th - b, th};
-    const float dstX[4] = {d.x, d.x + bx, d.x + d.w - bx, d.x + d.w};
-    const float dstY[4] = {d.y, d.y + by, d.y + d.h - by, d.y + d.h};
+    // The edges on whole pixels: each piece then starts where the one before it ends, where pieces at
+    // fractional places (a UI scaled to the window) would each be cut down on their own, leaving seams.
+    const int dstX[4] = {Pixel(d.x), Pixel(d.x + bx), Pixel(d.x + d.w - bx), Pixel(d.x + d.w)};
+    const int dstY[4] = {Pixel(d.y), Pixel(d.y + by), Pixel(d.y + d.h - by), Pixel(d.y + d.h)};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             SDL_Rect src{srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row]};
-            SDL_FRect dst{dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]};
+            SDL_Rect dst{dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]};
             if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
-            SDL_RenderCopyF(renderer, texture, &src, &dst);
+            SDL_RenderCopy(renderer, texture, &src, &dst);
         }
     }
 }

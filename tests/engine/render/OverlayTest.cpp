@@ -58,6 +58,22 @@ TEST_F(Overlay, NineSliceKeepsTheBordersAtTheirPixelSize) {
     EXPECT_PRED3(test::Near, shot.At(150 + 5, 10 + 30), (Rgba{128, 0, 0}), 2);
 }
 
+// A UI scaled to the window places its pictures at fractions of a pixel: the nine pieces still meet,
+// with no column or row of the background between them.
+TEST_F(Overlay, NineSliceAtFractionalPlacesLeavesNoSeam) {
+    auto plain = test::WritePng(dir / "plain.png", 30, 30, [](int, int) { return Rgba{0, 255, 0}; });
+    DrawList& list = screen().drawList();
+    list.Add({.kind = Kind::Rect, .rect = {0, 0, 320, 240}, .color = Color(1, 0, 0)});
+    list.Add({.kind = Kind::Image, .rect = {10.4f, 10.6f, 97.6f, 51.7f}, .image = plain.string(), .sliceBorder = 10});
+    list.Add({.kind = Kind::Image, .rect = {150.7f, 100.3f, 60.55f, 40.45f}, .image = plain.string(), .sliceBorder = 10});
+
+    test::Shot shot = Render();
+    auto red = [](const Rgba& p) { return p.r > 128 && p.g < 128; };
+    // Inside each rect but for its outer pixel, whose coverage rounding decides.
+    EXPECT_EQ(shot.Count(red, 12, 12, 107, 61), 0);
+    EXPECT_EQ(shot.Count(red, 152, 102, 210, 140), 0);
+}
+
 struct AlignCase {
     TextAlign align;
     int column;  // 0 left, 1 centre, 2 right third of the rect
