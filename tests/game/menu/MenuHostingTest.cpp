@@ -2,6 +2,7 @@
 // start, the private toggle, a start whose relay fails, joining by code and from the server list.
 
 #include "engine/ui/Text.h"
+#include "game/Ads/InterstitialAd.h"
 #include "game/Scripts/UI/MainMenu/ServerInstanceBtn.h"
 #include "tests/game/menu/MenuTestSupport.h"
 
@@ -95,6 +96,33 @@ TEST(HostingTimeOut, AnUnansweredRelayCreationGivesUpAfterTheTimeOut) {
     EXPECT_FALSE(p.LoadingShown());
     EXPECT_TRUE(p.log->Contains(LogLevel::Error, "Hosting could not start: "));
     EXPECT_TRUE(p.Shown("StartHostUI"));
+}
+
+// With an interstitial ready the relay creation waits for the ad to close. A creation of an earlier
+// press that fails while the ad is open is not this start's: the start still waits for its own code
+// and hosts, rather than giving up and leaving its creation's loading panel up for good.
+TEST_F(Hosting, AStartWithAnAdWaitsForItsOwnCreationAfterTheAdCloses) {
+    Player p(daemon.address(), "watcher", true);
+    ASSERT_NO_FATAL_FAILURE(LogIn(p, "Watcher"));
+    ASSERT_TRUE(p.Poll([&] { return p.Within([] { return AdsInitializer::isInitialized() && InterstitialCanBeShown(); }); }));
+    ASSERT_TRUE(p.Click("MenuBtns/HostBtn"));
+    ASSERT_TRUE(p.Click("StartHostUI/StartHostBtn"));
+    p.Advance(1.0);  // the ad's loading second; the ad opens
+    ASSERT_TRUE(p.Poll([&] { return !p.Within([] { return InterstitialAdClosed(); }); }));
+    const int allocations = daemon.Count("connections created by");
+
+    p.Within([&] {
+        p.menu().maxPlayersIF->SetText("x");
+        p.rm()->CreateRelay();  // stands for an earlier press's creation, failing now
+        p.menu().maxPlayersIF->SetText("2");
+    });
+    p.Advance(0.5);
+    EXPECT_FALSE(p.log->Contains(LogLevel::Error, "Hosting could not start: "));
+    EXPECT_EQ(daemon.Count("connections created by"), allocations) << "nothing asked for during the ad";
+
+    ASSERT_TRUE(p.Within([] { return AdsContext::Current().Mobile().CloseFullScreen(); }));
+    ASSERT_TRUE(p.Poll([&] { return p.app->activeSceneName() == "Game" && p.nm().IsHost(); }));
+    EXPECT_FALSE(p.log->Contains(LogLevel::Error, "Hosting could not start: "));
 }
 
 TEST_F(Hosting, ThePrivateToggleIsReadWhenTheHostStarts) {

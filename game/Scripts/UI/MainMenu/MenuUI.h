@@ -75,9 +75,15 @@ public:
     void ConnectServer();
 
 private:
+    // One press's relay creation, shared by its two routines: when it began (after the interstitial)
+    // and how many creations had failed before it.
+    struct HostingStart {
+        std::optional<double> startedAt;
+        int failuresBefore = 0;
+    };
     ta::Routine QuitConfirm();
-    ta::Routine ShowInterAd(std::shared_ptr<std::optional<double>> relayStarted);
-    ta::Routine StartHosting(int failuresBefore, std::shared_ptr<const std::optional<double>> relayStarted);
+    ta::Routine ShowInterAd(std::shared_ptr<HostingStart> creation);
+    ta::Routine StartHosting(std::shared_ptr<const HostingStart> creation);
     ta::Routine AdToServer();
     void ShowNameField(bool show);
     void LockNameField(bool locked);

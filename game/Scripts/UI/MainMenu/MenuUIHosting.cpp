@@ -31,22 +31,22 @@ void MenuUI::privateGameBtn() {
 
 void MenuUI::StartHost() {
     relayManager->joinCode.clear();
-    // Counted before the relay creation begins: a count that does not parse fails inside the press.
-    const int failuresBefore = relayManager->failedRelayCreations();
-    // When this press's relay creation began: the time-out counts from there, not from an ad.
-    auto relayStarted = std::make_shared<std::optional<double>>();
-    StartCoroutine(ShowInterAd(relayStarted), "ShowInterAd");
-    StartCoroutine(StartHosting(failuresBefore, relayStarted), "StartHosting");
+    auto creation = std::make_shared<HostingStart>();
+    StartCoroutine(ShowInterAd(creation), "ShowInterAd");
+    StartCoroutine(StartHosting(creation), "StartHosting");
 }
 
-ta::Routine MenuUI::ShowInterAd(std::shared_ptr<std::optional<double>> relayStarted) {
+ta::Routine MenuUI::ShowInterAd(std::shared_ptr<HostingStart> creation) {
     if (auto closed = menu_ads::ShowInterstitialIfReady(true))
         co_await ta::WaitUntil(*closed);
     else
         app().log.Error("InterstitialAd not found in the scene.");
     try {
         ShowLoadingScreen(true);
-        *relayStarted = app().time.time;
+        // Counted as the creation begins (after the ad): a failure of an earlier one is not this one's,
+        // and a count that does not parse fails inside the call.
+        creation->failuresBefore = relayManager->failedRelayCreations();
+        creation->startedAt = app().time.time;
         relayManager->CreateRelay();
     } catch (const std::exception& e) {
         ShowLoadingScreen(false);
@@ -56,13 +56,14 @@ ta::Routine MenuUI::ShowInterAd(std::shared_ptr<std::optional<double>> relayStar
 
 // Waits for the join code of this press; gives up, back at the host panel, when the relay creation
 // fails or no code comes within the time-out.
-ta::Routine MenuUI::StartHosting(int failuresBefore, std::shared_ptr<const std::optional<double>> relayStarted) {
+ta::Routine MenuUI::StartHosting(std::shared_ptr<const HostingStart> creation) {
     bool failed = false;
-    co_await ta::WaitUntil([this, failuresBefore, relayStarted, &failed] {
+    co_await ta::WaitUntil([this, creation, &failed] {
         RelayManager* rm = relayManager.get();
         if (rm != nullptr && !rm->joinCode.empty()) return true;
-        const bool late = relayStarted->has_value() && app().time.time >= **relayStarted + hostingTimeoutSeconds;
-        failed = rm == nullptr || rm->failedRelayCreations() > failuresBefore || late;
+        const bool begun = creation->startedAt.has_value();
+        failed = rm == nullptr || (begun && (rm->failedRelayCreations() > creation->failuresBefore ||
+                                             app().time.time >= *creation->startedAt + hostingTimeoutSeconds));
         return failed;
     });
     if (failed) {
