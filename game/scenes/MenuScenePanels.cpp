@@ -11,6 +11,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/Scripts/UI/MainMenu/ListServers.h"
 #include "game/Scripts/UI/MainMenu/MenuUI.h"
+#include "game/Scripts/UI/MainMenu/ServerListScroll.h"
 #include "game/scenes/MenuScene.h"
 #include "game/scenes/MenuSceneParts.h"
 
@@ -24,6 +25,15 @@ ta::RectDef Centre(ta::Vector2 size, float y = -60) {
 
 ta::RectDef InPanel(ta::Vector2 position, ta::Vector2 size) {
     return ta::RectDef::At({0.5f, 0.5f}, position, size);
+}
+
+// An arrow beside the server list: the click sound, then a step of the list.
+ta::Button& ScrollButton(ta::Transform& parent, std::string name, std::string label, const ta::RectDef& rect, MenuUI& menu,
+                         ServerListScroll& scroll, void (ServerListScroll::*step)()) {
+    ta::Button& button = ta::ui::CreateButton(parent, std::move(name), std::move(label), rect);
+    button.onClick.AddListener(&menu, &MenuUI::ClickSound);
+    button.onClick.AddListener(&scroll, step);
+    return button;
 }
 
 }  // namespace
@@ -65,13 +75,21 @@ void BuildJoinPanel(ta::Transform& canvas, MenuUI& menu) {
                                  .duration = 0.4f, .ease = ta::Ease::InOut}});
     menu.refreshBtnImgAnim = &spin;
 
-    ta::Image& list = ta::ui::CreatePanel(t, "ServerList", {0.05f, 0.07f, 0.06f, 0.85f}, InPanel({-225, -50}, {570, 360}));
+    ta::Image& list = ta::ui::CreatePanel(t, "ServerList", {0.05f, 0.07f, 0.06f, 0.85f}, InPanel({-240, -18}, {540, 296}));
     list.gameObject().AddComponent<ListServers>();
     ta::GameObject& content = Group(list.transform(), "Content", ta::RectDef::Fill(8));
     auto& rows = content.AddComponent<ta::VerticalLayoutGroup>();
     rows.spacing = 8;
     menu.serverListContent = &content;
     menu.serverInstanceBtn = &ServerRowTemplate(canvas.gameObject().app());
+    // Four rows fill the list; the arrows beside it bring the others into view.
+    auto& scroll = list.gameObject().AddComponent<ServerListScroll>();
+    scroll.content = &content;
+    scroll.visibleRows = 4;
+    scroll.upBtn = &ScrollButton(t, "ScrollUpBtn", "\xE2\x96\xB2", InPanel({72, 100}, {52, 60}), menu, scroll,
+                                 &ServerListScroll::ScrollUp);
+    scroll.downBtn = &ScrollButton(t, "ScrollDownBtn", "\xE2\x96\xBC", InPanel({72, -136}, {52, 60}), menu, scroll,
+                                   &ServerListScroll::ScrollDown);
 
     // Joining by a code on the right.
     Label(t, "CodeLabel", "Have a code?", InPanel({300, 110}, {340, 44}), 28);

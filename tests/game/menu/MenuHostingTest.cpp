@@ -1,6 +1,9 @@
 // Hosting and joining from the main menu through its real buttons, against the real daemon: the host's
 // start, the private toggle, a start whose relay fails, joining by code and from the server list.
 
+#include <set>
+
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/Ads/InterstitialAd.h"
 #include "game/Scripts/UI/MainMenu/ServerInstanceBtn.h"
@@ -254,6 +257,60 @@ TEST_F(ServerList, AFullRowOnlyLogsAndARowWithRoomJoinsThenGivesUpAfterTenSecond
     host.Advance(0.3);
     EXPECT_FALSE(host.LoadingShown()) << "the give-up step";
     ASSERT_TRUE(host.Poll([&] { return host.Count(LogLevel::Info, "Lobbies: ") == 2; })) << "the list refreshed";
+}
+
+// More lobbies than the list has room for: the rows in view stay inside the list, and the arrows
+// bring every other one into view, where a click reaches it.
+TEST_F(ServerList, ManyLobbiesStayInsideTheListAndEachCanBeScrolledTo) {
+    // Listed newest first: the full one, made first, comes last.
+    const std::vector<std::string> codes = {"FULL11", "LOBBY2", "LOBBY3", "LOBBY4", "LOBBY5", "LOBBY6"};
+    for (const std::string& code : codes) Lobby(code, code == "FULL11" ? 2 : 1, 2);
+    ASSERT_NO_FATAL_FAILURE(OpenList(6));
+    auto& ui = host.app->Get<ta::UiSystem>();
+    const auto list = ui.ScreenRectOf(MenuPath(*host.app, "ConnectClientUI/ServerList")->gameObject());
+    ASSERT_TRUE(list.has_value());
+    std::set<std::string> seen;
+    const auto look = [&] {
+        int shown = 0;
+        for (const std::string& code : codes) {
+            ServerInstanceBtn* row = Row(code);
+            ASSERT_NE(row, nullptr) << code;
+            if (!row->gameObject().activeInHierarchy()) continue;
+            ++shown;
+            seen.insert(code);
+            const auto at = ui.ScreenRectOf(row->gameObject());
+            ASSERT_TRUE(at.has_value()) << code;
+            EXPECT_GE(at->y, list->y) << code;
+            EXPECT_LE(at->y + at->h, list->y + list->h + 0.5f) << code << " runs below the list";
+        }
+        EXPECT_EQ(shown, 4);
+    };
+    look();
+    const auto locked = [&](const char* path) {
+        return !MenuPath(*host.app, path)->gameObject().GetComponent<ta::Button>()->interactable();
+    };
+    EXPECT_TRUE(locked("ConnectClientUI/ScrollUpBtn")) << "the first row is in view";
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_FALSE(locked("ConnectClientUI/ScrollDownBtn"));
+        ASSERT_TRUE(host.Click("ConnectClientUI/ScrollDownBtn"));
+        host.app->Step(0);
+        look();
+    }
+    EXPECT_TRUE(locked("ConnectClientUI/ScrollDownBtn")) << "the last row is in view";
+    EXPECT_EQ(seen.size(), codes.size());
+    ASSERT_TRUE(ta::ui::Click(*host.app, *Row("FULL11")));
+    EXPECT_TRUE(host.log->Contains(LogLevel::Info, "Server is full, Please wait or Join another server"));
+
+    // A refresh keeps the place in the list; back up, the first rows return.
+    host.Click("ConnectClientUI/RefreshBtn");
+    ASSERT_TRUE(host.Poll([&] { return host.Count(LogLevel::Info, "Lobbies: 6") == 2; }));
+    host.app->Step(0);
+    EXPECT_TRUE(Row("FULL11")->gameObject().activeInHierarchy());
+    ASSERT_TRUE(host.Click("ConnectClientUI/ScrollUpBtn"));
+    ASSERT_TRUE(host.Click("ConnectClientUI/ScrollUpBtn"));
+    host.app->Step(0);
+    EXPECT_TRUE(Row("LOBBY6")->gameObject().activeInHierarchy());
+    EXPECT_TRUE(locked("ConnectClientUI/ScrollUpBtn"));
 }
 
 TEST_F(ServerList, ARefreshDuringTheWaitTakesTheRowAndItsGiveUpAway) {

@@ -42,10 +42,10 @@ void Shot(Player& p, const std::filesystem::path& dir, const std::string& name) 
 
 TEST(MenuShots, EveryStateOfTheMenu) {
     Daemon daemon;
-    // Two matches to list.
+    // Matches to list, more than the list shows at once.
     std::vector<std::unique_ptr<ta::services::test::SdkApp>> others;
     ta::services::test::TempDir dir;
-    for (const char* code : {"KQ7M2X", "ZP4HT9"}) {
+    for (const char* code : {"KQ7M2X", "ZP4HT9", "B3RT7Q", "M4XW2P", "TT9K4R", "H8CV2N"}) {
         others.push_back(std::make_unique<ta::services::test::SdkApp>(daemon.address(), dir / code, code));
         others.back()->SignIn();
         others.back()->Await(others.back()->lobby.CreateLobby(code, 4));
@@ -76,8 +76,10 @@ TEST(MenuShots, EveryStateOfTheMenu) {
     Shot(p, out, "06-host");
     Press(p, "BackToMenuBtn");
     Press(p, "MenuBtns/JoinBtn");
-    ASSERT_TRUE(p.Poll([&] { return p.log->Contains(ta::LogLevel::Info, "Lobbies: 2"); }));
+    ASSERT_TRUE(p.Poll([&] { return p.log->Contains(ta::LogLevel::Info, "Lobbies: 6"); }));
     Shot(p, out, "07-join");
+    Press(p, "ConnectClientUI/ScrollDownBtn");
+    Shot(p, out, "07b-join-scrolled");
     Press(p, "BackToMenuBtn");
     Press(p, "MenuBtns/TutorialBtn");
     Shot(p, out, "08-tutorial-1");
@@ -92,7 +94,7 @@ TEST(MenuShots, EveryStateOfTheMenu) {
     Shot(p, out, "11-menu-1920x1080");
     screen.Resize(800, 600);
     Press(p, "MenuBtns/JoinBtn");
-    ASSERT_TRUE(p.Poll([&] { return p.log->Count(ta::LogLevel::Info, "Lobbies: 2") == 2; }));
+    ASSERT_TRUE(p.Poll([&] { return p.log->Count(ta::LogLevel::Info, "Lobbies: 6") == 2; }));
     Shot(p, out, "12-join-800x600");
     screen.Resize(1280, 720);
     Press(p, "BackToMenuBtn");
