@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/Scripts/GameManager.h"
 #include "game/Scripts/MatchProtocol.h"
@@ -73,6 +75,101 @@ TEST(MatchProtocol, ARowThatDiffersIsReported) {
     const match::ClassSpec wrongFields{"PlayerMovements", match::pm::kVariables, otherFields};
     EXPECT_FALSE(match::RegisteredAsSpecified(pm, wrongFields, &why));
     EXPECT_NE(why.find("carries (vec3, vec3), not (vec3)"), std::string::npos) << why;
+}
+
+// The protocol's numbers as every build of the game must speak them, written out here once more, so
+// that an edit of the table (an id, a direction, an ownership rule, a field) cannot pass unseen: both
+// peers of a test share the table, so no other test would notice.
+TEST(MatchProtocol, TheTableHoldsTheMatchsOwnNumbers) {
+    using match::Field;
+    using match::RpcDirection;
+    constexpr auto S = RpcDirection::ServerRpc;
+    constexpr auto C = RpcDirection::ClientRpc;
+    constexpr Field F = Field::Float, V = Field::Vector3, D = Field::Double, Id = Field::ClientId;
+    struct Row {
+        const char* type;
+        const char* name;
+        std::uint32_t id;
+        RpcDirection direction;
+        bool ownerOnly;
+        std::vector<Field> fields;
+    };
+    const Row rows[] = {
+        {"GameManager", "SpawnHealthIconServerRPC", 569222762u, S, true, {F, F}},
+        {"GameManager", "SpawnShieldIconServerRPC", 103474210u, S, true, {F, F}},
+        {"GameManager", "SpawnCamIconServerRPC", 742380675u, S, true, {F, F}},
+        {"GameManager", "RequestColorServerRpc", 3483013503u, S, false, {}},
+        {"GameManager", "SpawnHealthIconClientRPC", 1132649688u, C, false, {F, F}},
+        {"GameManager", "SpawnShieldIconClientRPC", 2125981693u, C, false, {F, F}},
+        {"GameManager", "SpawnCamIconClientRPC", 533100152u, C, false, {F, F}},
+        {"GameManager", "RespawnClientServerRpc", 1924474306u, S, false, {Id}},
+        {"GameManager", "RespawnClientClientRPC", 2369849934u, C, false, {Id}},
+        {"PlayerMovements", "FireServerRPC", 2523973414u, S, true, {V, V}},
+        {"PlayerMovements", "FireClientRPC", 3942943694u, C, false, {V, V, Id}},
+        {"FX", "SendDeathServerRPC", 3761319882u, S, true, {Id}},
+        {"FX", "SendKillServerRPC", 3177636019u, S, true, {Id}},
+        {"FX", "ExplodeServerRPC", 3007539579u, S, true, {V}},
+        {"FX", "ExplodeClientRPC", 2544489187u, C, false, {V}},
+        {"PingerScript", "PingClientsServerRpc", 269929844u, S, true, {}},
+        {"PingerScript", "PingCLientClientRpc", 285442330u, C, false, {D}},
+    };
+    std::size_t seen = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const match::CallSpec* found = nullptr;
+        for (const auto& cls : match::kClasses)
+            for (const auto& call : cls.calls)
+                if (cls.typeName == row.type && call.name == row.name) found = &call;
+        ASSERT_NE(found, nullptr);
+        ++seen;
+        EXPECT_EQ(found->id, row.id);
+        EXPECT_EQ(found->direction, row.direction);
+        EXPECT_EQ(found->ownerOnly, row.ownerOnly);
+        std::vector<Field> fields;
+        for (const auto& f : found->Fields()) fields.push_back(f.kind);
+        EXPECT_EQ(fields, row.fields);
+    }
+    std::size_t calls = 0;
+    for (const auto& cls : match::kClasses) calls += cls.calls.size();
+    EXPECT_EQ(calls, seen) << "a call the match does not have";
+
+    using match::Kind;
+    using Write = match::Write;
+    struct Variable {
+        const char* type;
+        const char* name;
+        Kind kind;
+        Write write;
+        std::int32_t initial;
+    };
+    const Variable variables[] = {
+        {"GameManager", "availableColorsIndex", Kind::Int32, Write::Server, 7},
+        {"PlayerMovements", "isAlive", Kind::Bool, Write::Owner, 0},
+        {"PlayerMovements", "health", Kind::Int32, Write::Owner, 100},
+        {"FX", "isFiring", Kind::Bool, Write::Owner, 0},
+        {"FX", "isShielded", Kind::Bool, Write::Owner, 0},
+        {"FX", "isHealing", Kind::Bool, Write::Owner, 0},
+        {"FX", "Username", Kind::FixedText, Write::Owner, 0},
+        {"FX", "kills", Kind::Int32, Write::Server, 0},
+        {"FX", "deaths", Kind::Int32, Write::Server, 0},
+        {"FX", "color", Kind::FixedText, Write::Server, 0},
+        {"RuntimeMenu", "serverDisconnected", Kind::Bool, Write::Server, 0},
+    };
+    std::size_t v = 0;
+    for (const auto& cls : match::kClasses) {
+        for (const auto& var : cls.variables) {
+            ASSERT_LT(v, std::size(variables));
+            const Variable& want = variables[v++];
+            SCOPED_TRACE(want.name);
+            EXPECT_EQ(cls.typeName, want.type);  // and in this order within the class
+            EXPECT_EQ(var.name, want.name);
+            EXPECT_EQ(var.kind, want.kind);
+            EXPECT_EQ(var.write, want.write);
+            EXPECT_EQ(var.number, want.initial);
+            EXPECT_EQ(var.text, "");
+        }
+    }
+    EXPECT_EQ(v, std::size(variables));
 }
 
 // Texts of the 64-byte fixed form: at most 61 bytes, cut before the first character that would not fit.
