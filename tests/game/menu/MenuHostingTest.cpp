@@ -259,6 +259,35 @@ TEST_F(ServerList, AFullRowOnlyLogsAndARowWithRoomJoinsThenGivesUpAfterTenSecond
     ASSERT_TRUE(host.Poll([&] { return host.Count(LogLevel::Info, "Lobbies: ") == 2; })) << "the list refreshed";
 }
 
+// With an interstitial ready, a row joins only once the ad has closed, and its 10 s count from there.
+TEST_F(ServerList, ARowsJoinAndItsTimeOutWaitForTheInterstitialToClose) {
+    Lobby("ROOM34", 3, 4);
+    Player p(daemon.address(), "viewer", true);
+    ASSERT_NO_FATAL_FAILURE(LogIn(p, "Viewer"));
+    ASSERT_TRUE(p.Poll([&] { return p.Within([] { return AdsInitializer::isInitialized() && InterstitialCanBeShown(); }); }));
+    ASSERT_TRUE(p.Click("MenuBtns/JoinBtn"));
+    ASSERT_TRUE(p.Poll([&] { return p.log->Contains(LogLevel::Info, "Lobbies: 1"); }));
+    p.app->Step(0);
+    ta::Transform* row = p.menu().serverListContent->transform().children().at(0);
+    ASSERT_TRUE(ta::ui::Click(*p.app, *row));
+    p.Advance(5);
+    EXPECT_TRUE(p.rm()->joinCode.empty()) << "no join while the ad is open";
+    EXPECT_FALSE(p.Within([] { return InterstitialAdClosed(); }));
+
+    ASSERT_TRUE(p.Within([] { return AdsContext::Current().Mobile().CloseFullScreen(); }));
+    ASSERT_TRUE(p.Poll([&] { return p.rm()->joinCode == "ROOM34"; }));
+    EXPECT_TRUE(p.LoadingShown());
+    // The lobby's name is no relay code: the relay refuses and hides the panel; the time-out runs on.
+    ASSERT_TRUE(p.Poll([&] { return p.log->Contains(LogLevel::Error, "Failed to join relay: "); }));
+    p.Within([] { ShowLoadingScreen(true); });
+    p.Advance(9.7);
+    EXPECT_TRUE(p.LoadingShown()) << "10 s from the joins, not from the click";
+    EXPECT_EQ(p.Count(LogLevel::Info, "Lobbies: "), 1);
+    p.Advance(0.5);
+    EXPECT_FALSE(p.LoadingShown()) << "the give-up step";
+    ASSERT_TRUE(p.Poll([&] { return p.Count(LogLevel::Info, "Lobbies: ") == 2; }));
+}
+
 // More lobbies than the list has room for: the rows in view stay inside the list, and the arrows
 // bring every other one into view, where a click reaches it.
 TEST_F(ServerList, ManyLobbiesStayInsideTheListAndEachCanBeScrolledTo) {

@@ -245,6 +245,22 @@ TEST_F(Matchmaking, APlayerWhoJoinedFromTheListLeavesTheLobbyWhenItsConnectionEn
     EXPECT_EQ(now.players.size(), 1u);
 }
 
+// Client 0 is what a connection that ended before its approval reports: in the menu it ends the
+// loading panel of that join; in the match the panel is left alone.
+TEST_F(Matchmaking, AReportOfClientZeroHidesTheLoadingPanelOnlyInTheMenu) {
+    for (const std::string scene : {"Game", "Menu"}) {
+        host.Within([&] { host.app->LoadScene(scene); });
+        host.Advance(0.3);
+        ASSERT_EQ(host.app->activeSceneName(), scene);
+        host.Within([] { ShowLoadingScreen(true); });
+        const int before = host.Count(LogLevel::Info, "Client 0 disconnected.");
+        host.Within([&] { host.nm().OnClientDisconnectCallback.Emit(0); });
+        EXPECT_EQ(host.Count(LogLevel::Info, "Client 0 disconnected."), before + 1) << scene;
+        EXPECT_EQ(host.LoadingShown(), scene == "Game") << scene;
+    }
+    EXPECT_FALSE(host.log->Contains(LogLevel::Info, "Removed player from lobby")) << "no lobby held";
+}
+
 // A daemon that stops answering is a failure of each service's own type, so each operation's own catch
 // takes it.
 TEST_F(Matchmaking, AnUnreachableDaemonIsEachServicesOwnFailure) {
