@@ -133,6 +133,29 @@ TEST_F(Menu, TheTankColourButtonHidesTheMenuAndItsSecondPressGoesBackToTheMenu) 
     EXPECT_FALSE(game.Shown("BackToMenuBtn"));
 }
 
+// The change-name button stays beside the colours: the change-name panel it opens must be usable, and
+// the menu it returns to must not lie over the colours.
+TEST_F(Menu, ChangingTheNameFromTheTankColoursLeavesNoPanelInTheWay) {
+    LogIn(game, "Scout");
+    CloseTutorial(game);
+    ASSERT_TRUE(game.Click("ChangeUsrnmBtn/TankColorBtn"));
+    ASSERT_TRUE(game.Shown("TankColorUI"));
+    ASSERT_TRUE(game.Click("ChangeUsrnmBtn/ChangeNameBtn"));
+    EXPECT_FALSE(game.Shown("TankColorUI"));
+    game.Advance(0.5);  // the name field moves down to be edited
+    game.Type("Username", "X");
+    ASSERT_TRUE(game.Click("ChangeUsrnmUI/CancelNameBtn")) << "the cancel button takes the click";
+    EXPECT_TRUE(game.Shown("MenuBtns"));
+    EXPECT_FALSE(game.Shown("TankColorUI"));
+    // The colour state is the menu's own: two presses show the colours again, as the toggle goes.
+    ASSERT_TRUE(game.Click("ChangeUsrnmBtn/TankColorBtn"));
+    if (!game.Shown("TankColorUI")) {
+        ASSERT_TRUE(game.Click("ChangeUsrnmBtn/TankColorBtn"));
+    }
+    EXPECT_TRUE(game.Shown("TankColorUI"));
+    EXPECT_FALSE(game.Shown("MenuBtns"));
+}
+
 TEST_F(Menu, ANetworkManagerThatAppearsLaterIsLinkedAtTheNextPoll) {
     Player late(daemon.address(), "late");
     late.app->RegisterScene("Menu", BuildMenuInterface);

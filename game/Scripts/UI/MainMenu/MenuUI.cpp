@@ -83,6 +83,8 @@ void MenuUI::ResetUsername() {
     NameTrigger("ResetUsername");
     Show(menuBtns, false);
     Show(changeUsrnmBtn, false);
+    // The colours, open beside the change-name button, would lie over the field and its buttons.
+    Show(tankColorUI, false);
     LockNameField(false);
     Show(changeUsrnmUI, true);
 }
