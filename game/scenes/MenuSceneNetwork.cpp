@@ -16,8 +16,9 @@ ta::GameObject& EnsureNetworkManager(ta::App& app) {
     for (ta::GameObject* root : app.persistentScene().rootObjects()) {
         if (!root->alive() || root->name != kNetworkManager) continue;
         if (auto* rm = root->GetComponent<RelayManager>()) {
-            // The component outlives the menu, so a start that failed is tried again with each load.
-            rm->RetryStartIfSignedOut();
+            // The component outlives the menu; its start comes with each menu all the same, so a panel
+            // left up by what the last menu was doing goes, and a start that failed is tried again.
+            rm->StartAgain();
             return *root;
         }
     }

@@ -128,6 +128,35 @@ TEST_F(Hosting, AStartWithAnAdWaitsForItsOwnCreationAfterTheAdCloses) {
     EXPECT_FALSE(p.log->Contains(LogLevel::Error, "Hosting could not start: "));
 }
 
+// "Menu" loaded again while a start waits under the loading panel (the watchdog does so when the
+// connection comes back): the new menu's start of the matchmaking layer hides the panel, as the start
+// of a menu's own layer does, so the player is not left under it.
+TEST(HostingReload, AMenuLoadedAgainDuringAStartIsNotLeftUnderTheLoadingPanel) {
+    Daemon daemon;
+    Player p(daemon.address(), "reloaded");
+    ASSERT_TRUE(p.Ready());
+    ASSERT_TRUE(p.Poll([&] { return p.Shown("LoginPanel"); }));
+    p.Type("Username", "Back");
+    ASSERT_TRUE(p.Click("LoginPanel/LoginBtn"));
+    ASSERT_TRUE(p.Poll([&] { return p.log->Contains(LogLevel::Info, "Player name set to: "); }));
+    ta::test::RawSocket silent(true);
+    p.app->Get<ta::services::OnlineServices>().Configure(
+        {.address = "http://127.0.0.1:" + std::to_string(silent.port), .requestTimeout = 60});
+    p.Within([&] {
+        p.menu().Host();
+        p.menu().StartHost();
+    });
+    ASSERT_TRUE(p.LoadingShown());
+    const int starts = p.Count(LogLevel::Info, "Signed in as: ");
+
+    p.Within([&] { p.app->LoadScene("Menu"); });
+    p.Advance(0.6);
+    EXPECT_FALSE(p.LoadingShown());
+    EXPECT_EQ(p.Count(LogLevel::Info, "Signed in as: "), starts + 1) << "the layer's start, once more";
+    EXPECT_TRUE(p.Shown("MenuBtns"));
+    EXPECT_EQ(p.app->FindObjectsOfType<RelayManager>(true).size(), 1u);
+}
+
 TEST_F(Hosting, ThePrivateToggleIsReadWhenTheHostStarts) {
     struct Case {
         bool privateAtPress;

@@ -41,8 +41,8 @@ void RelayManager::Start() {
     StartRoutine().Forget();
 }
 
-void RelayManager::RetryStartIfSignedOut() {
-    if (starting_ || app().Get<AuthenticationService>().IsSignedIn()) return;
+void RelayManager::StartAgain() {
+    if (starting_) return;
     StartRoutine().Forget();
 }
 

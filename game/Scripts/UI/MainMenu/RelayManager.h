@@ -53,8 +53,9 @@ public:
     // Deletes the hosted lobby and stops every heartbeat; nothing without a hosted lobby.
     void DeleteLobby();
 
-    // A start that failed (the services unreachable) runs again; the menu's loads ask for it.
-    void RetryStartIfSignedOut();
+    // Each later load of the menu runs the start routine again, as the menu's own layer would: the
+    // loading panel until the services answer, "Signed in as: ", a start that failed tried again.
+    void StartAgain();
 
     void OnEnable() override;
     void Start() override;
