@@ -157,6 +157,30 @@ TEST(HostingReload, AMenuLoadedAgainDuringAStartIsNotLeftUnderTheLoadingPanel) {
     EXPECT_EQ(p.app->FindObjectsOfType<RelayManager>(true).size(), 1u);
 }
 
+// A join by code still connecting (to a match whose host has not come yet) when the player turns to
+// hosting: the networking cannot start as host, so there is no match to load and no lobby to publish.
+TEST_F(Hosting, AStartWhoseHostCannotStartPublishesNoLobby) {
+    Player other(daemon.address(), "other");
+    ASSERT_NO_FATAL_FAILURE(LogIn(other, "Other"));
+    other.Within([&] { other.rm()->CreateRelay(); });
+    ASSERT_TRUE(other.Poll([&] { return !other.rm()->joinCode.empty(); }));
+    const std::string code = other.rm()->joinCode;
+
+    ASSERT_TRUE(host.Click("MenuBtns/JoinBtn"));
+    host.Type("ConnectClientUI/ClientServerIF", code);
+    ASSERT_TRUE(host.Click("ConnectClientUI/JoinCodeBtn"));
+    ASSERT_TRUE(host.Poll([&] { return host.nm().IsClient(); }));
+    ASSERT_TRUE(host.Click("BackToMenuBtn"));
+    PressStart(host, "2");
+    ASSERT_TRUE(host.Poll([&] { return host.log->Contains(LogLevel::Info, "Join code: "); }));
+    host.Advance(0.3);
+    EXPECT_TRUE(host.log->Contains(LogLevel::Error, "Hosting could not start: "));
+    EXPECT_FALSE(host.LoadingShown());
+    EXPECT_TRUE(host.Shown("StartHostUI"));
+    host.Poll([] { return false; }, 0.3);
+    EXPECT_FALSE(host.log->Contains(LogLevel::Info, "Lobby created: ")) << "no lobby for a match that never started";
+}
+
 TEST_F(Hosting, ThePrivateToggleIsReadWhenTheHostStarts) {
     struct Case {
         bool privateAtPress;

@@ -77,7 +77,12 @@ ta::Routine MenuUI::StartHosting(std::shared_ptr<const HostingStart> creation) {
         app().log.Error("Hosting could not start: there is no networking manager");
         co_return;
     }
-    manager->StartHost();
+    // Running already (a join still connecting): no match to load, and no lobby to publish for one.
+    if (!manager->StartHost()) {
+        ShowLoadingScreen(false);
+        app().log.Error("Hosting could not start: the networking did not start as host");
+        co_return;
+    }
     manager->SceneManager().LoadScene("Game", ta::LoadSceneMode::Single);
     if (!isPrivateGame) relayManager->CreateLobby();
 }
