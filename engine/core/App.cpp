@@ -141,6 +141,10 @@ void App::Step(double dt) {
 
     // 4. update, routines, timed calls, late update
     RunStarts();
+    if (launchFocusPending_) {
+        launchFocusPending_ = false;
+        if (application.focused) DeliverFocus(true);
+    }
     ForEachUpdatable(&Component::Update);
     RunRoutines();
     timedCalls_.Process(time.frameTime, [this](std::exception_ptr e) { ReportUnhandled(e); });
@@ -174,6 +178,12 @@ void App::Run() {
 void App::SetFocus(bool focused) {
     if (application.focused == focused) return;
     application.focused = focused;
+    // After a change the platform's reports speak for themselves; the launch's gain is not made up later.
+    launchFocusPending_ = false;
+    DeliverFocus(focused);
+}
+
+void App::DeliverFocus(bool focused) {
     Scope scope(*this);
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {

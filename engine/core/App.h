@@ -58,6 +58,7 @@ struct ApplicationState {
 //     (FixedUpdate, then subsystems' OnFixedStep: the physics step and its contact callbacks);
 //  3. network receive (subsystems' OnNetworkReceive);
 //  4. Start of newly enabled components, Update, resumed routines, due timed calls, LateUpdate;
+//     in the first frame, after those starts, the launch's focus gain (see SetFocus);
 //  5. deferred work: due destroys, then requested scene loads;
 //  6. network send (subsystems' OnNetworkSend);
 //  7. render (subsystems' OnRender).
@@ -87,6 +88,11 @@ public:
     // waits, so tests and benchmarks on a virtual clock run as fast as they can.
     void Run();
     void Quit() { application.quitRequested = true; }
+    // A report of the platform's (the window's): the application gained or lost focus. Active components
+    // hear of a change through OnApplicationFocus; a report that changes nothing is not passed on.
+    // The launch's gain is the App's own, as a platform gives it: in the first frame, after the starts,
+    // every active component that exists then gets OnApplicationFocus(true) once, unless a loss was
+    // reported before. The window's own gain at launch changes nothing, so it is not a second one.
     void SetFocus(bool focused);
 
     const AppConfig& config() const { return config_; }
@@ -209,6 +215,7 @@ private:
     template <class Hook>
     void Call(Component& c, Hook hook);
     void ForEachUpdatable(void (Component::*hook)());
+    void DeliverFocus(bool focused);
     void RunRoutines();
     bool RoutineReady(RoutineState& r) const;
     void ResumeRoutine(const std::shared_ptr<RoutineState>& r);
@@ -231,6 +238,7 @@ private:
     int buildDepth_ = 0;
     unsigned long long nextObjectId_ = 1;
     bool needsCompact_ = false;
+    bool launchFocusPending_ = true;
 
     struct PendingDestroy {
         Ref<GameObject> object;

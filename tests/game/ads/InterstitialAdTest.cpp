@@ -132,11 +132,11 @@ INSTANTIATE_TEST_SUITE_P(Start, InterstitialLoop,
                          ::testing::Values(LoopCase{true, true, true}, LoopCase{true, false, false},
                                            LoopCase{false, true, false}));
 
-TEST_F(Interstitial, FirstFocusGainShowsNothingALaterOneShowsAReadyAd) {
+// The component exists at the launch, whose focus gain the App gives in the first frame: the first
+// return to the app is a later gain.
+TEST_F(Interstitial, TheLaunchsFocusGainShowsNothingTheFirstReturnShowsAReadyAd) {
     Begin();
     LoadOne();
-    game.app->SetFocus(false);
-    game.app->SetFocus(true);
     game.Step();
     EXPECT_FALSE(game.loadingShown()) << "the launch's focus gain";
     game.app->SetFocus(false);
@@ -144,6 +144,24 @@ TEST_F(Interstitial, FirstFocusGainShowsNothingALaterOneShowsAReadyAd) {
     game.app->SetFocus(true);
     EXPECT_TRUE(game.loadingShown());
     EXPECT_FALSE(ad->AdClosed);
+}
+
+// One made after the launch takes its own first gain.
+TEST_F(Interstitial, OneMadeAfterTheLaunchShowsNothingOnItsFirstFocusGain) {
+    Begin();
+    ta::Ref<InterstitialAd> atLaunch = ad;
+    game.app->LoadScene("Menu");  // a fresh copy of the menu, with a component of its own
+    game.Step();
+    game.Step();
+    ad = game.Within([] { return InterstitialAd::instance(); });
+    ASSERT_NE(ad, nullptr);
+    ASSERT_TRUE(atLaunch.destroyed());
+    LoadOne();
+    for (bool shows : {false, true}) {
+        game.app->SetFocus(false);
+        game.app->SetFocus(true);
+        EXPECT_EQ(game.loadingShown(), shows);
+    }
 }
 
 TEST_F(Interstitial, LoadWithAShowableAdOnlyLogs) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/Canvas.h"
+#include "game/Ads/InterstitialAd.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuild.h"
 #include "game/Shell/FPSCounter.h"
@@ -71,6 +72,25 @@ TEST(Boot, OverlayWatchdogAndSoundPlayerSurviveEveryLaterLoad) {
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(watchdog->noInternetPanel.get(), &panel->gameObject()) << scene;
     }
+}
+
+// The interstitial component is made by the boot scene, so it exists at the launch: the launch's focus
+// gain is its first, and the first return to the app shows a ready ad.
+TEST(Boot, TheFirstReturnToTheAppShowsAReadyInterstitial) {
+    QuietGame quiet;
+    auto& game = quiet.game;
+    game->Step(kEighth);
+    InterstitialAd* ad = game.Within([] { return InterstitialAd::instance(); });
+    ASSERT_NE(ad, nullptr);
+    game.Within([&] { ad->LoadInterstitialAd(); });
+    ASSERT_TRUE(shell_test::PollUntil(*game, [&] { return game.Within([] { return InterstitialCanBeShown(); }); }));
+    GameObject& loading = *game.Within([] { return GlobalCanvas::Instance(); })->loadingScreenPanel;
+    ASSERT_FALSE(loading.activeSelf());
+
+    game->SetFocus(false);
+    game->SetFocus(true);
+    EXPECT_TRUE(loading.activeSelf()) << "the ad's loading second";
+    EXPECT_FALSE(ad->AdClosed);
 }
 
 class LoadingText : public ::testing::Test {
