@@ -54,10 +54,14 @@ ta::Routine InternetChecker::CheckInternetConnection() {
     }
 }
 
-// Not cancelled when the connection comes back in the meantime.
+// Not cancelled when the connection comes back in the meantime. A plain load would leave the player in
+// the menu still hosting or connected, the session (and a hosted lobby's heartbeat) running on under it.
 ta::Routine InternetChecker::ReturnToMenu() {
     co_await ta::WaitForSeconds(kReturnDelaySeconds);
-    app().LoadScene("Menu");
+    if (leaveMatch.owner && leaveMatch.run)
+        leaveMatch.run();
+    else
+        app().LoadScene("Menu");
 }
 
 // Between a scene load and the new menu's hand-over the panel is gone with the old scene: skip it.

@@ -205,6 +205,42 @@ TEST_F(Watchdog, ALossInTheGameReturnsEvenWhenTheConnectionIsBackAfterTwoSeconds
     EXPECT_FALSE(ScenePanel()->activeSelf());
 }
 
+// The match's menu hands over how its match is left (as a quit does); one whose scene has gone is not
+// called, and the return is then the plain load.
+TEST_F(Watchdog, ALossInTheGameLeavesThroughTheMatchsOwnLeaveWhileItsSceneIsThere) {
+    Boot();
+    int leaves = 0;
+    auto handOver = [&] {
+        NoInternetHandover* menu = app().FindObjectOfType<NoInternetHandover>();
+        ASSERT_NE(menu, nullptr);
+        watchdog().leaveMatch = {menu, [&] {
+                                     ++leaves;
+                                     app().LoadScene("Menu");
+                                 }};
+    };
+    GoToGame();
+    handOver();
+    server.SetStatus(500);
+    ASSERT_TRUE(AdvanceUntil([&] { return Logged("Internet lost!") == 1; }, 6));
+    const int menuLoads = MenuLoads();
+    ASSERT_TRUE(AdvanceUntil([&] { return app().activeSceneName() == "Menu"; }, 6));
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(MenuLoads() - menuLoads, 1);
+
+    NextProbe(204, [&] { return Logged("Internet restored!") == 1; });
+    GoToGame();
+    handOver();
+    NextProbe(500, [&] { return Logged("Internet lost!") == 2; });
+    app().LoadScene("Menu");  // left by hand within the 5 s: the leave goes with its scene
+    Frame();
+    ASSERT_TRUE(watchdog().leaveMatch.run && !watchdog().leaveMatch.owner);
+    const int before = MenuLoads();
+    Advance(5);
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(MenuLoads() - before, 1) << "the plain return";
+    EXPECT_FALSE(game->log->Contains(LogLevel::Error, ""));
+}
+
 // A menu that has not started yet: its scene is loaded, its panel not handed over.
 TEST_F(Watchdog, AProbeEndingBeforeTheNewMenuHandsOverTouchesNoPanel) {
     Boot();

@@ -59,7 +59,10 @@ void RuntimeMenu::Start() {
         if (ta::GameObject* go = app().Find("GameManager")) gm = go->GetComponent<GameManager>();
     }
     InstanceSlot<RuntimeMenu>::Write(*this);
-    if (InternetChecker* watchdog = InternetChecker::Instance()) watchdog->noInternetPanel = noInternetPanel;
+    if (InternetChecker* watchdog = InternetChecker::Instance()) {
+        watchdog->noInternetPanel = noInternetPanel;
+        watchdog->leaveMatch = {this, [this] { DisconnectClient(); }};
+    }
     codeText->text = runtime_menu::CurrentJoinCode();
 }
 

@@ -1,0 +1,101 @@
+// A player who loses the connection in a match is taken back to the menu 5 s later, and leaves the match
+// as a quit does: networking shut down, a hosted lobby deleted with its heartbeat. Against the real
+// daemon (in this process, on free ports); the lost connection is the probe's alone, so what the leave
+// sends still arrives.
+#include <chrono>
+#include <thread>
+
+#include "game/Scripts/UI/Runtime/RuntimeMenu.h"
+#include "game/Shell/InternetChecker.h"
+#include "tests/game/menu/MenuTestSupport.h"
+
+namespace {
+
+using menu_test::Daemon;
+using menu_test::Player;
+using ta::LogLevel;
+
+RuntimeMenu* MenuOf(Player& p) {
+    return p.Within([] { return RuntimeMenu::Instance(); });
+}
+
+class ConnectionLoss : public ::testing::Test {
+protected:
+    Daemon daemon;
+    Player host{daemon.address(), "host"};
+    Player client{daemon.address(), "client"};
+    ta::test::RawSocket closed{false};  // nothing listens there
+
+    // A public match of the host's with the client in it.
+    void SetUp() override {
+        ASSERT_TRUE(host.Ready());
+        ASSERT_TRUE(client.Ready());
+        MenuUI& fields = menu_test::LinkMenuFields(host);
+        host.Within([&] { fields.maxPlayersIF->SetText("3"); });
+        host.Within([&] { host.rm()->CreateRelay(); });
+        ASSERT_TRUE(host.Poll([&] { return !host.rm()->joinCode.empty(); }));
+        ASSERT_TRUE(host.nm().StartHost());
+        host.Within([&] {
+            host.nm().SceneManager().LoadScene("Game");
+            host.rm()->CreateLobby();
+        });
+        ASSERT_TRUE(host.Poll([&] { return host.rm()->hostLobby.has_value() && MenuOf(host) != nullptr; }));
+        const std::string code = host.rm()->joinCode;
+        client.Within([&] { client.rm()->JoinRelay(code); });
+        ASSERT_TRUE(menu_test::PollAll({&host, &client}, [&] {
+            return MenuOf(client) != nullptr && client.nm().IsConnectedClient() &&
+                   host.nm().ConnectedClientsIds().size() == 2;
+        }));
+    }
+
+    void LoseTheConnection(Player& p) {
+        p.Within([&] { InternetChecker::Instance()->probeEndpoint = closed.Url(); });
+    }
+    // Both games in frames of 0.1 s of game time, with real time for the daemon's and the relay's
+    // answers, until done() holds; false after `seconds` of game time.
+    bool Advance(const std::function<bool()>& done, double seconds) {
+        for (double t = 0; t < seconds; t += 0.1) {
+            if (done()) return true;
+            host.app->Step(0.1);
+            client.app->Step(0.1);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return done();
+    }
+    bool Heartbeating() {
+        return host.Within([&] { return host.rm()->IsInvoking("Heartbeat"); });
+    }
+};
+
+TEST_F(ConnectionLoss, TheHostLeavesItsMatchFiveSecondsLaterAndDeletesItsLobby) {
+    ASSERT_TRUE(Heartbeating());
+    LoseTheConnection(host);
+    ASSERT_TRUE(Advance([&] { return host.Count(LogLevel::Info, "Internet lost!") == 1; }, 6));
+    const double lost = host.app->time.time;
+    ASSERT_TRUE(Advance([&] { return (*host).activeSceneName() == "Menu"; }, 6));
+    EXPECT_NEAR(host.app->time.time - lost, 5, 0.25);
+    EXPECT_FALSE(host.nm().IsListening()) << "no longer hosting";
+    ASSERT_TRUE(host.Poll([&] { return daemon.Count(" deleted by ") == 1; }));
+    ASSERT_TRUE(host.Poll([&] { return !Heartbeating(); }));
+
+    // Its client sees the host go and leaves too.
+    ASSERT_TRUE(Advance([&] { return (*client).activeSceneName() == "Menu"; }, 3));
+    EXPECT_FALSE(client.nm().IsListening());
+    EXPECT_EQ(host.Count(LogLevel::Error, "Unhandled"), 0);
+    EXPECT_EQ(client.Count(LogLevel::Error, "Unhandled"), 0);
+}
+
+TEST_F(ConnectionLoss, AClientLeavesAloneAndTheMatchGoesOn) {
+    LoseTheConnection(client);
+    ASSERT_TRUE(Advance([&] { return client.Count(LogLevel::Info, "Internet lost!") == 1; }, 6));
+    ASSERT_TRUE(Advance([&] { return (*client).activeSceneName() == "Menu"; }, 6));
+    EXPECT_FALSE(client.nm().IsListening()) << "no longer connected to the host";
+    ASSERT_TRUE(Advance([&] { return host.nm().ConnectedClientsIds().size() == 1; }, 3));
+    EXPECT_EQ((*host).activeSceneName(), "Game");
+    EXPECT_TRUE(host.nm().IsListening());
+    EXPECT_TRUE(Heartbeating());
+    EXPECT_EQ(daemon.Count(" deleted by "), 0);
+    EXPECT_EQ(client.Count(LogLevel::Error, "Unhandled"), 0);
+}
+
+}  // namespace
