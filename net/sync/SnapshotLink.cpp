@@ -53,10 +53,11 @@ std::optional<Snapshot> SnapshotLink::Build(std::uint64_t tick, std::span<const 
     EncodeSnapshotBody(scratch_, base, bits_);
     s.body.assign(bits_.Bytes().begin(), bits_.Bytes().end());
 
-    Kept kept{tick, newer ? std::optional<std::uint64_t>(newer->tick) : std::nullopt, {}};
-    kept.state.reserve(view.size());
-    for (const ViewEntry& v : view) kept.state.push_back({v.key, v.pose});
-    sent_.push_back(std::move(kept));
+    // What the other side will hold once it takes this snapshot: the base with the entries put
+    // in, not the whole view. A transform left out stays at the base's pose, and one that the
+    // base lacks stays missing (an absolute snapshot that only acknowledges holds nothing).
+    sent_.push_back({tick, newer ? std::optional<std::uint64_t>(newer->tick) : std::nullopt,
+                     ApplySnapshot(newer ? &newer->state : nullptr, scratch_)});
     return s;
 }
 
@@ -115,8 +116,9 @@ const QuantizedPose* SnapshotLink::Latest(const TransformKey& key) const {
 }
 
 void SnapshotLink::Forget(const TransformKey& key) {
-    for (Kept& k : received_)
-        std::erase_if(k.state, [&](const StateEntry& e) { return e.key == key; });
+    // It is never sent again, so the states sent need not hold it either.
+    for (std::deque<Kept>* list : {&sent_, &received_})
+        for (Kept& k : *list) std::erase_if(k.state, [&](const StateEntry& e) { return e.key == key; });
     std::erase_if(forgotten_, [&](const Forgotten& f) { return f.key == key; });
     forgotten_.push_back({key, taken_});
 }

@@ -56,7 +56,7 @@ private:
     static const Kept* At(const std::deque<Kept>& list, std::uint64_t tick);
     void TakeAck(const Snapshot& s);
 
-    std::deque<Kept> sent_;
+    std::deque<Kept> sent_;                  // as the other side holds them once taken
     std::optional<std::uint64_t> acked_;     // newest of ours the other side has
     std::deque<Kept> received_;
     std::optional<std::uint64_t> newest_;    // newest of theirs we have

@@ -308,6 +308,54 @@ TEST(TransformSync, AClientsSnapshotsOfATankTheHostDespawnedAreDroppedWithoutASt
     }
 }
 
+// After a quiet spell longer than the snapshot history, the side that rests only owes
+// acknowledgements while the other side's tank moves: those go out absolute, with no transform
+// in them, and the receiver's state of them is empty. When the resting tank then moves (a
+// position without a turn, then both), its deltas must be against that state, not against the
+// poses the sender last sent: else the receiver strikes every one (and disconnects an honest
+// peer) or reads a pose off the wrong base. Both ways, host to client and client to host.
+void MoveAfterALongRest(bool hostRests) {
+    NetworkSimulatorConfig link = Jittery(0.05, 0.01, 0.1);
+    link.loss = 0.05;
+    NetWorld w({.clients = 1, .simulator = link});
+    ASSERT_TRUE(w.StartHost());
+    ASSERT_TRUE(w.JoinAll());
+    Peer& owner = hostRests ? w.host() : w.client(1);
+    Peer& other = hostRests ? w.client(1) : w.host();
+    Transform& resting = PlayerProbe(owner, hostRests ? 0 : 1).transform();
+    Transform& mover = PlayerProbe(other, hostRests ? 1 : 0).transform();
+    resting.SetPosition({2, -1, 0});
+    resting.SetRotation(Quaternion::Euler(0, 0, 30));
+    w.Step(3.0);  // all at rest, well past the history of 32 ticks
+    for (int f = 0; f < 30; ++f) {
+        mover.SetPosition(mover.position() + Vector3(0.05f, 0, 0));
+        w.Step(kFrame, kFrame);
+    }
+    for (int f = 0; f < 60; ++f) {
+        resting.SetPosition(resting.position() + Vector3(0, 0.02f, 0));
+        if (f >= 30) resting.SetRotation(Quaternion::Euler(0, 0, 30 + static_cast<float>(f)));
+        w.Step(kFrame, kFrame);
+    }
+    w.Step(1.0);
+    EXPECT_FALSE(w.host().log->Contains(LogLevel::Error, "malformed"));
+    EXPECT_FALSE(w.client(1).log->Contains(LogLevel::Error, "malformed"));
+    ASSERT_TRUE(w.client(1).nm().IsConnectedClient());
+    const Transform& seen = PlayerProbe(other, hostRests ? 0 : 1).transform();
+    EXPECT_LT(Vector3::Distance(seen.position(), resting.position()), 0.001f);
+    EXPECT_NEAR(Mathf::DeltaAngle(seen.eulerAngles().z, resting.eulerAngles().z), 0, 0.01f);
+}
+
+TEST(TransformSync, ATankThatMovesAfterALongRestArrivesWhole) {
+    {
+        SCOPED_TRACE("the host's tank");
+        MoveAfterALongRest(true);
+    }
+    {
+        SCOPED_TRACE("a client's tank");
+        MoveAfterALongRest(false);
+    }
+}
+
 // What no honest client sends still strikes: a body that does not decode, and a delta of its own
 // live tank against a state that never held it.
 TEST_F(Joined, ASnapshotThatDoesNotDecodeOrNamesABaseItNeverSentIsAStrike) {
