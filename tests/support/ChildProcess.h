@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 namespace ta::test {
 
 // A program of ours (the game, the services daemon) in a process of its own, its standard error
@@ -41,15 +43,6 @@ private:
     mutable std::condition_variable changed_;
     std::string log_;
     bool closed_ = false;
-};
-
-// A fresh empty folder, removed with everything in it when it goes.
-struct TempDir {
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path path;
 };
 
 // Ports on 127.0.0.1 that nothing used a moment ago.

@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestApp.h"
 
 namespace ta {
@@ -33,7 +34,8 @@ TEST(AudioClip, LengthIsTheSamplesOverTheRate) {
 }
 
 TEST(AudioClip, UnreadableFilesAreNullWithAReason) {
-    auto bogus = std::filesystem::temp_directory_path() / "ta-audio-not-a-wav.wav";
+    const test::TempDir dir;
+    const auto bogus = dir.path / "not-a-wav.wav";
     std::ofstream(bogus) << "RIFF but not really";
     for (const std::filesystem::path& file : {std::filesystem::path("sounds/missing.wav"), bogus,
                                               std::filesystem::path("sprites/shell.png")}) {
