@@ -50,17 +50,23 @@ inline std::filesystem::path WritePng(const std::filesystem::path& file, int w, 
     return file;
 }
 
-// A saved frame, read back in one pixel format.
+// A saved frame, read back in one pixel format. A frame that is missing or unreadable (another run
+// removed it, the screenshot failed) fails the test and reads as an empty picture, never a crash.
 class Shot {
 public:
     explicit Shot(const std::filesystem::path& file) {
         SurfacePtr loaded(IMG_Load(file.string().c_str()));
         if (loaded) surface_.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        if (!surface_) ADD_FAILURE() << "no frame in " << file.string() << ": " << IMG_GetError();
     }
     bool ok() const { return surface_ != nullptr; }
-    int w() const { return surface_->w; }
-    int h() const { return surface_->h; }
+    int w() const { return surface_ ? surface_->w : 0; }
+    int h() const { return surface_ ? surface_->h : 0; }
     Rgba At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= w() || y >= h()) {
+            if (ok()) ADD_FAILURE() << "pixel (" << x << ", " << y << ") outside the " << w() << " x " << h() << " frame";
+            return {0, 0, 0, 0};
+        }
         auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
         Rgba c;
         Uint8 r, g, b, a;
@@ -73,8 +79,8 @@ public:
     }
     // Pixels in [x0, x1) x [y0, y1) (the whole frame by default) that match.
     int Count(const std::function<bool(const Rgba&)>& match, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const {
-        if (x1 < 0) x1 = w();
-        if (y1 < 0) y1 = h();
+        if (x1 < 0 || x1 > w()) x1 = w();
+        if (y1 < 0 || y1 > h()) y1 = h();
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) n += match(At(x, y)) ? 1 : 0;

@@ -1,4 +1,5 @@
 // The screen itself: screenshots, offscreen resizing, and Apps that draw nothing.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "tests/engine/render/HeadlessScene.h"
@@ -20,6 +21,19 @@ TEST_F(Screen, ScreenshotGoesToANewFolderAndIsLogged) {
     ASSERT_TRUE(shot.ok());
     EXPECT_PRED3(test::Near, shot.At(160, 120), (Rgba{255, 0, 0}), 0);
     EXPECT_TRUE(log->Contains(LogLevel::Info, "Screenshot saved: " + file.string()));
+}
+
+// A frame that another run removed (or that was never saved) must fail the visual test, not crash it.
+TEST(ScreenShot, AMissingFrameFailsTheTestAndReadsAsAnEmptyPicture) {
+    const auto missing = test::CaseDir() / "removed-meanwhile.png";
+    EXPECT_NONFATAL_FAILURE(
+        {
+            test::Shot shot(missing);
+            EXPECT_FALSE(shot.ok());
+            EXPECT_EQ(shot.Count([](const Rgba&) { return true; }, 0, 0, 1280, 720), 0);
+            (void)shot.At(100, 600);
+        },
+        "no frame in");
 }
 
 TEST(ScreenOnDemand, DrawsOnlyTheFramesThatAScreenshotAsksFor) {
