@@ -31,6 +31,8 @@ struct MenuGame {
             EXPECT_TRUE(opened);
         }
         app->Get<GameSettings>().probeEndpoint = silentProbe.Url();
+        // With no time limit the probe never ends, so a run slowed down past 10 s stays online too.
+        app->Get<GameSettings>().probeTimeoutSeconds = 0;
         RegisterScenes(*app);
         app->LoadSceneNow("Boot");
         app->Step(1.0 / 60);

@@ -83,6 +83,8 @@ struct Peer {
         app = ta::test::MakeApp(name, seed);
         log = ta::test::Capture(*app);
         app->Get<GameSettings>().probeEndpoint = silentProbe.Url();
+        // With no time limit the probe never ends, so a run slowed down past 10 s stays online too.
+        app->Get<GameSettings>().probeTimeoutSeconds = 0;
         RegisterScenes(*app);
         app->RegisterScene("Menu", [this, hub, simulator](ta::App& a) {
             a.CreateGameObject("MenuScene");

@@ -54,7 +54,8 @@ struct Game {
 // tests of everything else. The socket is made first, so it outlives the App.
 struct QuietGame {
     RawSocket silentProbe{true};
-    Game game{silentProbe.Url()};
+    // With no time limit: a run slowed down past the 10 s of the default would go offline.
+    Game game{silentProbe.Url(), 0};
 };
 
 // Steps frames of no length until done() holds, for answers of the real network; fails after `seconds`
