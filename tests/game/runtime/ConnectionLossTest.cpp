@@ -5,19 +5,15 @@
 #include <chrono>
 #include <thread>
 
-#include "game/Scripts/UI/Runtime/RuntimeMenu.h"
 #include "game/Shell/InternetChecker.h"
-#include "tests/game/menu/MenuTestSupport.h"
+#include "tests/game/runtime/DaemonMatch.h"
 
 namespace {
 
 using menu_test::Daemon;
 using menu_test::Player;
+using runtime_test::MenuOf;
 using ta::LogLevel;
-
-RuntimeMenu* MenuOf(Player& p) {
-    return p.Within([] { return RuntimeMenu::Instance(); });
-}
 
 class ConnectionLoss : public ::testing::Test {
 protected:
@@ -30,16 +26,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(host.Ready());
         ASSERT_TRUE(client.Ready());
-        MenuUI& fields = menu_test::LinkMenuFields(host);
-        host.Within([&] { fields.maxPlayersIF->SetText("3"); });
-        host.Within([&] { host.rm()->CreateRelay(); });
-        ASSERT_TRUE(host.Poll([&] { return !host.rm()->joinCode.empty(); }));
-        ASSERT_TRUE(host.nm().StartHost());
-        host.Within([&] {
-            host.nm().SceneManager().LoadScene("Game");
-            host.rm()->CreateLobby();
-        });
-        ASSERT_TRUE(host.Poll([&] { return host.rm()->hostLobby.has_value() && MenuOf(host) != nullptr; }));
+        ASSERT_TRUE(runtime_test::HostPublicMatch(host, 3));
         const std::string code = host.rm()->joinCode;
         client.Within([&] { client.rm()->JoinRelay(code); });
         ASSERT_TRUE(menu_test::PollAll({&host, &client}, [&] {

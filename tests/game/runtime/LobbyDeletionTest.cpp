@@ -1,18 +1,14 @@
 // The host's quit against the real daemon (in this process, on free ports): the clients leave through
 // the relay first, then the host deletes its lobby, shuts down and goes back to the menu scene.
 #include "engine/ui/Text.h"
-#include "game/Scripts/UI/Runtime/RuntimeMenu.h"
-#include "tests/game/menu/MenuTestSupport.h"
+#include "tests/game/runtime/DaemonMatch.h"
 
 namespace {
 
 using menu_test::Daemon;
 using menu_test::Player;
+using runtime_test::MenuOf;
 using ta::LogLevel;
-
-RuntimeMenu* MenuOf(Player& p) {
-    return p.Within([] { return RuntimeMenu::Instance(); });
-}
 
 // Steps only these games, real time passing for the relay's answers, until done() holds.
 bool StepOnly(std::initializer_list<Player*> players, const std::function<bool()>& done, double seconds = 10) {
@@ -26,17 +22,8 @@ TEST(HostQuitOnTheDaemon, ClientsLeaveThenTheHostDeletesItsLobbyAndLeaves) {
     ASSERT_TRUE(host.Ready());
     ASSERT_TRUE(client.Ready());
 
-    MenuUI& fields = menu_test::LinkMenuFields(host);
-    host.Within([&] { fields.maxPlayersIF->SetText("3"); });
-    host.Within([&] { host.rm()->CreateRelay(); });
-    ASSERT_TRUE(host.Poll([&] { return !host.rm()->joinCode.empty(); }));
+    ASSERT_TRUE(runtime_test::HostPublicMatch(host, 3));
     const std::string code = host.rm()->joinCode;
-    ASSERT_TRUE(host.nm().StartHost());
-    host.Within([&] {
-        host.nm().SceneManager().LoadScene("Game");
-        host.rm()->CreateLobby();
-    });
-    ASSERT_TRUE(host.Poll([&] { return host.rm()->hostLobby.has_value() && MenuOf(host) != nullptr; }));
 
     std::string lower = code;
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
