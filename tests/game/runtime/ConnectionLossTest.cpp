@@ -72,6 +72,18 @@ TEST_F(ConnectionLoss, TheHostLeavesItsMatchFiveSecondsLaterAndDeletesItsLobby) 
     EXPECT_EQ(client.Count(LogLevel::Error, "Unhandled"), 0);
 }
 
+// The services out of reach too: the deletion fails (an unhandled error in the log), and the heartbeat
+// stops all the same, or it would keep the lobby of a match nobody hosts listed once they are back.
+TEST_F(ConnectionLoss, AHostWhoseLobbyCannotBeDeletedStopsItsHeartbeatAllTheSame) {
+    LoseTheConnection(host);
+    ASSERT_TRUE(Advance([&] { return host.Count(LogLevel::Info, "Internet lost!") == 1; }, 6));
+    daemon.Stop();
+    ASSERT_TRUE(Advance([&] { return (*host).activeSceneName() == "Menu"; }, 6));
+    EXPECT_FALSE(host.nm().IsListening());
+    ASSERT_TRUE(host.Poll([&] { return host.Count(LogLevel::Error, "Unhandled") == 1; }));
+    EXPECT_FALSE(Heartbeating());
+}
+
 TEST_F(ConnectionLoss, AClientLeavesAloneAndTheMatchGoesOn) {
     LoseTheConnection(client);
     ASSERT_TRUE(Advance([&] { return client.Count(LogLevel::Info, "Internet lost!") == 1; }, 6));

@@ -101,10 +101,17 @@ void RelayManager::DeleteLobby() {
     RemoveLobby().Forget();
 }
 
-// Nothing is caught: a failed deletion keeps the heartbeat and reaches the log as unhandled.
+// A failed deletion reaches the log as unhandled. The match is over all the same: its heartbeat stops,
+// or it would keep the lobby listed for a match nobody hosts once the service is reachable again (a host
+// that left on losing its connection); unbeaten, the service drops the lobby by itself.
 ta::Task<> RelayManager::RemoveLobby() {
     if (!hostLobby) co_return;
     std::string id = hostLobby->id;
-    co_await app().Get<LobbyService>().DeleteLobby(std::move(id));
+    try {
+        co_await app().Get<LobbyService>().DeleteLobby(std::move(id));
+    } catch (...) {
+        CancelInvoke("Heartbeat");
+        throw;
+    }
     CancelInvoke("Heartbeat");
 }
