@@ -64,6 +64,17 @@ void ClientProtocol::Strike(std::string_view why) {
 }
 
 void ClientProtocol::OnData(std::span<const std::uint8_t> bytes) {
+    // A call that waits for nothing (no scene load holds the queue) is read in place.
+    if (approved_ && queue_.empty() && !draining_ && !session_.Scenes().Holding() && !bytes.empty() &&
+        bytes[0] == static_cast<std::uint8_t>(MessageKind::RemoteCall)) {
+        RemoteCallView call;
+        if (const DecodeError e = DecodeMessage(bytes, call); e != DecodeError::None) {
+            Strike(DecodeErrorName(e));
+        } else {
+            OnCall(call);
+        }
+        return;
+    }
     Message m;
     if (const DecodeError e = DecodeMessage(bytes, m); e != DecodeError::None) {
         Strike(DecodeErrorName(e));
@@ -120,7 +131,7 @@ void ClientProtocol::Handle(const Message& m) {
     } else if (const auto* update = std::get_if<VariableUpdate>(&m)) {
         OnVariable(*update);
     } else if (const auto* call = std::get_if<RemoteCall>(&m)) {
-        OnCall(*call);
+        OnCall(ViewOf(*call));
     } else if (const auto* load = std::get_if<SceneLoad>(&m)) {
         session_.Scenes().OnSceneLoadMessage(*load);
     } else if (const auto* joined = std::get_if<ClientConnected>(&m)) {
@@ -154,7 +165,7 @@ void ClientProtocol::OnVariable(const VariableUpdate& update) {
     session_.ApplyReceived(*variable, update.value);
 }
 
-void ClientProtocol::OnCall(const RemoteCall& call) {
+void ClientProtocol::OnCall(const RemoteCallView& call) {
     NetworkObject* object = session_.Target(call.networkId, "A client call");
     if (object == nullptr || session_.BehaviourGone(*object, call.behaviourIndex, "A client call")) return;
     NetworkBehaviour* behaviour = object->BehaviourAt(call.behaviourIndex);

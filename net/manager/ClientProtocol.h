@@ -41,7 +41,7 @@ private:
     void Handle(const Message& m);
     void OnApproved(const ConnectionApproved& m);
     void OnVariable(const VariableUpdate& update);
-    void OnCall(const RemoteCall& call);
+    void OnCall(const RemoteCallView& call);
 
     NetworkSession& session_;
     bool approved_ = false;

@@ -71,6 +71,16 @@ void HostProtocol::Strike(PeerId peer, std::string_view why) {
 void HostProtocol::OnData(PeerId peer, std::span<const std::uint8_t> bytes) {
     const auto it = peers_.find(peer);
     if (it == peers_.end() || it->second.closing) return;
+    // Calls, the bulk of a client's traffic, are read in place from the packet.
+    if (it->second.approved && !bytes.empty() && bytes[0] == static_cast<std::uint8_t>(MessageKind::RemoteCall)) {
+        RemoteCallView call;
+        if (const DecodeError e = DecodeMessage(bytes, call); e != DecodeError::None) {
+            Strike(peer, DecodeErrorName(e));
+        } else {
+            OnCall(it->second.clientId, call);
+        }
+        return;
+    }
     Message m;
     if (const DecodeError e = DecodeMessage(bytes, m); e != DecodeError::None) {
         Strike(peer, DecodeErrorName(e));
@@ -145,7 +155,7 @@ void HostProtocol::Handle(PeerId peer, Peer& p, const Message& m) {
     if (const auto* u = std::get_if<VariableUpdate>(&m)) {
         OnVariable(sender, *u);
     } else if (const auto* c = std::get_if<RemoteCall>(&m)) {
-        OnCall(sender, *c);
+        OnCall(sender, ViewOf(*c));
     } else if (const auto* t = std::get_if<Snapshot>(&m)) {
         session_.Transforms().OnFromClient(sender, *t);
     } else if (const auto* ping = std::get_if<TimeSyncPing>(&m)) {
@@ -185,7 +195,7 @@ void HostProtocol::OnVariable(std::uint64_t sender, const VariableUpdate& update
     session_.ApplyReceived(*variable, update.value);
 }
 
-void HostProtocol::OnCall(std::uint64_t sender, const RemoteCall& call) {
+void HostProtocol::OnCall(std::uint64_t sender, const RemoteCallView& call) {
     NetworkObject* object = session_.Target(call.networkId, "A server call");
     if (object == nullptr || session_.BehaviourGone(*object, call.behaviourIndex, "A server call")) return;
     NetworkBehaviour* behaviour = object->BehaviourAt(call.behaviourIndex);

@@ -35,6 +35,8 @@ public:
     std::optional<PeerId> PeerOf(std::uint64_t clientId) const;
     // Connected clients other than the host, by id.
     std::vector<std::uint64_t> RemoteClients() const;
+    // The same with their peers, without a copy (a send to each walks it).
+    const std::map<std::uint64_t, PeerId>& RemotePeers() const { return byClient_; }
     void Strike(PeerId peer, std::string_view why);
 
 private:
@@ -50,7 +52,7 @@ private:
     void Approve(PeerId peer, Peer& p, const ConnectionRequest& request);
     void Handle(PeerId peer, Peer& p, const Message& m);
     void OnVariable(std::uint64_t sender, const VariableUpdate& update);
-    void OnCall(std::uint64_t sender, const RemoteCall& call);
+    void OnCall(std::uint64_t sender, const RemoteCallView& call);
     // The peer is gone: out of the tables, and if it was a client, its departure is handled.
     void Forget(PeerId peer);
     void ClientLeft(std::uint64_t clientId);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/App.h"
 #include "net/manager/NetworkManager.h"
@@ -208,40 +209,54 @@ void NetworkSession::SpawnPlayerObject(std::uint64_t clientId) {
 
 // ---- messages ----------------------------------------------------------------------------------------
 
-namespace {
-
-bool Encode(const Message& m, ByteWriter& w, const NetworkSession& s) {
-    if (EncodeMessage(m, w)) return true;
-    s.LogError(std::string("A ") + MessageKindName(KindOf(m)) + " message is too large to send");
+template <class M>
+bool NetworkSession::EncodeForSend(const M& m) {
+    // One writer for every send: encoding and handing over never reenter a send.
+    sendBuffer_.Clear();
+    if (EncodeMessage(m, sendBuffer_)) return true;
+    MessageKind kind;
+    if constexpr (std::is_same_v<M, Message>) {
+        kind = KindOf(m);
+    } else {
+        kind = M::kKind;
+    }
+    LogError(std::string("A ") + MessageKindName(kind) + " message is too large to send");
     return false;
 }
 
-}  // namespace
-
-void NetworkSession::SendToPeer(PeerId peer, const Message& m, Channel channel) {
-    // One writer for every send: encoding and handing over never reenter a send.
-    ByteWriter& w = sendBuffer_;
-    w.Clear();
-    if (transport_ == nullptr || !Encode(m, w, *this)) return;
-    transport_->Send(peer, channel, w.Bytes());
+template <class M>
+void NetworkSession::ToPeer(PeerId peer, const M& m, Channel channel) {
+    if (transport_ == nullptr || !EncodeForSend(m)) return;
+    transport_->Send(peer, channel, sendBuffer_.Bytes());
 }
+
+template <class M>
+void NetworkSession::ToClients(const M& m, Channel channel, std::optional<std::uint64_t> except) {
+    if (!IsServer() || transport_ == nullptr) return;
+    // Handing a packet to the transport never changes who is connected.
+    const auto& clients = host_.RemotePeers();
+    if (clients.empty() || !EncodeForSend(m)) return;
+    for (const auto& [id, peer] : clients)
+        if (!except || *except != id) transport_->Send(peer, channel, sendBuffer_.Bytes());
+}
+
+void NetworkSession::SendToPeer(PeerId peer, const Message& m, Channel channel) { ToPeer(peer, m, channel); }
 
 void NetworkSession::SendToClient(std::uint64_t clientId, const Message& m, Channel channel) {
     if (!IsServer()) return;
-    if (const auto peer = host_.PeerOf(clientId)) SendToPeer(*peer, m, channel);
+    if (const auto peer = host_.PeerOf(clientId)) ToPeer(*peer, m, channel);
 }
 
 void NetworkSession::SendToClients(const Message& m, Channel channel, std::optional<std::uint64_t> except) {
-    if (!IsServer() || transport_ == nullptr) return;
-    const auto clients = host_.RemoteClients();
-    if (clients.empty()) return;
-    ByteWriter& w = sendBuffer_;
-    w.Clear();
-    if (!Encode(m, w, *this)) return;
-    for (std::uint64_t id : clients) {
-        if (except && *except == id) continue;
-        if (const auto peer = host_.PeerOf(id)) transport_->Send(*peer, channel, w.Bytes());
-    }
+    ToClients(m, channel, except);
+}
+
+void NetworkSession::SendToClients(const RemoteCallView& call) {
+    ToClients(call, Channel::ReliableOrdered, std::nullopt);
+}
+
+void NetworkSession::SendToServer(const RemoteCallView& call) {
+    if (mode_ == SessionMode::Client) ToPeer(kServerPeer, call, Channel::ReliableOrdered);
 }
 
 void NetworkSession::SendToServer(const Message& m, Channel channel) {

@@ -89,6 +89,16 @@ public:
                        std::optional<std::uint64_t> except = std::nullopt);
     void SendToServer(const Message& m, Channel channel = Channel::ReliableOrdered);
     void SendToPeer(PeerId peer, const Message& m, Channel channel = Channel::ReliableOrdered);
+    // Calls, on the reliable channel, without a copy of their payload.
+    void SendToServer(const RemoteCallView& call);
+    void SendToClients(const RemoteCallView& call);
+    // The session's one buffer for the payload of a call being sent, emptied. Reused by every
+    // send: a call body run inside a send (the host calling itself) may send again only once
+    // the payload it was given has been read, which is before the body runs.
+    ByteWriter& CallPayload() {
+        callPayload_.Clear();
+        return callPayload_;
+    }
 
     const Prefab* FindNetworkPrefab(std::uint32_t templateId) const;
     // What both ends must agree on beyond the framing: the names of the network templates.
@@ -142,6 +152,13 @@ private:
     bool Invoke(const RemoteCallEntry& call, std::span<const std::uint8_t> payload, std::uint64_t sender, bool local);
     void TearDown();
     void SpawnPlacedObjects(Scene& scene);
+    // Encodes into the send buffer; false (logged) when it is too large to send.
+    template <class M>
+    bool EncodeForSend(const M& m);
+    template <class M>
+    void ToPeer(PeerId peer, const M& m, Channel channel);
+    template <class M>
+    void ToClients(const M& m, Channel channel, std::optional<std::uint64_t> except);
 
     NetworkManager& manager_;
     SessionMode mode_ = SessionMode::Offline;
@@ -151,6 +168,7 @@ private:
     ITransport* transport_ = nullptr;
     std::map<std::uint64_t, NetworkClient> clients_;
     ByteWriter sendBuffer_;
+    ByteWriter callPayload_;
     std::set<std::string, std::less<>> undeclaredWarned_;
 
     SpawnRegistry spawns_;

@@ -107,8 +107,8 @@ const RemoteCallEntry* NetworkBehaviour::FindRemoteCall(std::uint32_t id) const 
     return nullptr;
 }
 
-void NetworkBehaviour::Send(std::uint32_t id, RpcDirection direction, std::type_index fields,
-                            std::vector<std::uint8_t> payload) {
+void NetworkBehaviour::Send(std::uint32_t id, RpcDirection direction, std::type_index fields, FieldWriter write,
+                            const void* values) {
     NetworkManager* nm = GetNetworkManager();
     if (nm == nullptr || !nm->IsListening()) return;
     NetworkSession& s = nm->Session();
@@ -133,19 +133,23 @@ void NetworkBehaviour::Send(std::uint32_t id, RpcDirection direction, std::type_
         s.LogError(what() + call->name + " cannot be sent: its object is not spawned");
         return;
     }
+    if (serverCall && call->requireOwnership && OwnerClientId() != s.LocalClientId()) {
+        s.LogError(kOwnershipRefusal);
+        return;
+    }
+    ByteWriter& w = s.CallPayload();
+    write(w, values);
+    const std::span<const std::uint8_t> payload = w.Bytes();
+    const RemoteCallView message{NetworkObjectId(), index_, id, payload};
     if (serverCall) {
-        if (call->requireOwnership && OwnerClientId() != s.LocalClientId()) {
-            s.LogError(kOwnershipRefusal);
-            return;
-        }
         if (s.IsServer()) {
             s.RunServerRpc(*this, *call, payload, kServerClientId, true);
         } else {
-            s.SendToServer(RemoteCall{NetworkObjectId(), index_, id, std::move(payload)});
+            s.SendToServer(message);
         }
         return;
     }
-    s.SendToClients(RemoteCall{NetworkObjectId(), index_, id, payload});
+    s.SendToClients(message);
     s.RunClientRpc(*this, *call, payload, true);
 }
 

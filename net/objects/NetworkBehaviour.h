@@ -85,13 +85,15 @@ protected:
     // run before this returns as a call from client 0. On a pure server: nothing.
     template <class... A>
     void SendServerRpc(std::uint32_t id, const A&... args) {
-        Send(id, RpcDirection::ServerRpc, typeid(std::tuple<std::decay_t<A>...>), Encode(args...));
+        const std::tuple<const A&...> fields(args...);
+        Send(id, RpcDirection::ServerRpc, typeid(std::tuple<std::decay_t<A>...>), &WriteFields<A...>, &fields);
     }
     // On the host: sent to every other client, then run here before this returns. On a plain
     // client or a pure server: nothing.
     template <class... A>
     void SendClientRpc(std::uint32_t id, const A&... args) {
-        Send(id, RpcDirection::ClientRpc, typeid(std::tuple<std::decay_t<A>...>), Encode(args...));
+        const std::tuple<const A&...> fields(args...);
+        Send(id, RpcDirection::ClientRpc, typeid(std::tuple<std::decay_t<A>...>), &WriteFields<A...>, &fields);
     }
 
 private:
@@ -99,16 +101,17 @@ private:
     friend class SpawnRegistry;
     friend class SpawnState;
 
+    // Writes the fields a send was given (a tuple of references to them) as the payload.
+    using FieldWriter = void (*)(ByteWriter&, const void*);
     template <class... A>
-    static std::vector<std::uint8_t> Encode(const A&... args) {
-        ByteWriter w;
-        (NetworkSerializer<std::decay_t<A>>::Write(w, args), ...);
-        return w.Release();
+    static void WriteFields(ByteWriter& w, const void* fields) {
+        std::apply([&](const A&... f) { (NetworkSerializer<std::decay_t<A>>::Write(w, f), ...); },
+                   *static_cast<const std::tuple<const A&...>*>(fields));
     }
     void AddRemoteCall(RemoteCallEntry entry);
     void RegistrationError(std::string text);
-    void Send(std::uint32_t id, RpcDirection direction, std::type_index fields, std::vector<std::uint8_t> payload);
-    NetworkSession* SessionForSend() const;
+    // The checks, then the payload written into the session's reused buffer and sent or run.
+    void Send(std::uint32_t id, RpcDirection direction, std::type_index fields, FieldWriter write, const void* values);
 
     // Spawn state beyond the variables, and hooks that run before the game's own.
     virtual void WriteSpawnExtra(ByteWriter&) const {}

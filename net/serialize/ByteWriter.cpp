@@ -1,6 +1,7 @@
 #include "net/serialize/ByteWriter.h"
 
 #include <bit>
+#include <cstring>
 #include <utility>
 
 namespace ta::net {
@@ -17,26 +18,6 @@ std::size_t PackedSize(std::uint64_t v) {
     return w == 0 ? 1 : static_cast<std::size_t>((std::bit_width(w) - 1) / 8 + 1);
 }
 
-void ByteWriter::WriteU16(std::uint16_t v) {
-    WriteU8(static_cast<std::uint8_t>(v));
-    WriteU8(static_cast<std::uint8_t>(v >> 8));
-}
-
-void ByteWriter::WriteU32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) WriteU8(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void ByteWriter::WriteU64(std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) WriteU8(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void ByteWriter::WriteFloat(float v) {
-    WriteU32(std::bit_cast<std::uint32_t>(v));
-}
-
-void ByteWriter::WriteDouble(double v) {
-    WriteU64(std::bit_cast<std::uint64_t>(v));
-}
 
 void ByteWriter::WriteVec3(WireVec3 v) {
     WriteFloat(v.x);
@@ -58,8 +39,7 @@ void ByteWriter::WritePacked(std::uint64_t v) {
         return;
     }
     const std::size_t n = PackedSize(v);
-    const std::uint64_t field = (v << 4) | n;
-    for (std::size_t i = 0; i < n; ++i) WriteU8(static_cast<std::uint8_t>(field >> (8 * i)));
+    WriteLittleEndian((v << 4) | n, n);
 }
 
 void ByteWriter::WritePackedSigned(std::int64_t v) {
@@ -72,7 +52,7 @@ void ByteWriter::WriteFixedString(const FixedString64Bytes& s) {
 }
 
 void ByteWriter::WriteBytes(std::span<const std::uint8_t> bytes) {
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    if (!bytes.empty()) std::memcpy(Grow(bytes.size()), bytes.data(), bytes.size());
 }
 
 void ByteWriter::Truncate(std::size_t size) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,14 +19,14 @@ public:
     ByteWriter() = default;
 
     void WriteU8(std::uint8_t v) { bytes_.push_back(v); }
-    void WriteU16(std::uint16_t v);
-    void WriteU32(std::uint32_t v);
-    void WriteU64(std::uint64_t v);
+    void WriteU16(std::uint16_t v) { WriteLittleEndian(v, 2); }
+    void WriteU32(std::uint32_t v) { WriteLittleEndian(v, 4); }
+    void WriteU64(std::uint64_t v) { WriteLittleEndian(v, 8); }
     void WriteI32(std::int32_t v) { WriteU32(static_cast<std::uint32_t>(v)); }
     void WriteI64(std::int64_t v) { WriteU64(static_cast<std::uint64_t>(v)); }
     void WriteBool(bool v) { WriteU8(v ? 1 : 0); }
-    void WriteFloat(float v);
-    void WriteDouble(double v);
+    void WriteFloat(float v) { WriteU32(std::bit_cast<std::uint32_t>(v)); }
+    void WriteDouble(double v) { WriteU64(std::bit_cast<std::uint64_t>(v)); }
     void WriteVec3(WireVec3 v);
     void WriteQuat(WireQuat v);
     // Values below 2^60 take 1 to 8 bytes: (v << 4) + n in its n lowest bytes; larger
@@ -44,6 +45,17 @@ public:
     std::vector<std::uint8_t> Release();
 
 private:
+    // Room for n more bytes at the end.
+    std::uint8_t* Grow(std::size_t n) {
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + n);
+        return bytes_.data() + at;
+    }
+    void WriteLittleEndian(std::uint64_t v, std::size_t n) {
+        std::uint8_t* out = Grow(n);
+        for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+
     std::vector<std::uint8_t> bytes_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -84,7 +85,7 @@ public:
         w_.WriteU8(static_cast<std::uint8_t>(v));
         return true;
     }
-    bool Bytes(const std::vector<std::uint8_t>& v, std::size_t maxBytes) {
+    bool Bytes(std::span<const std::uint8_t> v, std::size_t maxBytes) {
         if (v.size() > maxBytes) return false;
         w_.WritePacked(v.size());
         w_.WriteBytes(v);
@@ -122,7 +123,7 @@ public:
     bool Enum(E, E) {
         return Add(1);
     }
-    bool Bytes(const std::vector<std::uint8_t>& v, std::size_t maxBytes) {
+    bool Bytes(std::span<const std::uint8_t> v, std::size_t maxBytes) {
         return v.size() <= maxBytes && Add(PackedSize(v.size()) + v.size());
     }
     bool String(const std::string& v, std::size_t maxBytes) {
@@ -167,6 +168,8 @@ public:
         return true;
     }
     bool Bytes(std::vector<std::uint8_t>& v, std::size_t maxBytes);
+    // In place: a view of the bytes the reader reads, valid as long as they are.
+    bool Bytes(std::span<const std::uint8_t>& v, std::size_t maxBytes) { return Length(maxBytes, v); }
     bool String(std::string& v, std::size_t maxBytes);
 
     ByteReader& Reader() { return r_; }

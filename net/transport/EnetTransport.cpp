@@ -28,6 +28,8 @@ void KeepAlive(ENetPeer* peer, const EnetConfig& config) {
     enet_peer_timeout(peer, 0, Millis(config.timeout - interval), Millis(config.timeout - interval));
 }
 
+void DestroyPacket(void* packet) { enet_packet_destroy(static_cast<ENetPacket*>(packet)); }
+
 bool Resolve(const EnetConfig& config, ENetAddress& address) {
     if (enet_address_set_host(&address, config.address.c_str()) != 0) {
         if (config.log)
@@ -164,53 +166,58 @@ void EnetTransport::Update(double) {
         enet_time_get() - impl_->preambleSentAt >= kPreambleIntervalMs)
         impl_->SendPreamble();
     ENetEvent ev;
-    while (impl_->host != nullptr && enet_host_service(impl_->host, &ev, 0) > 0) {
-        switch (ev.type) {
-            case ENET_EVENT_TYPE_CONNECT: {
-                PeerId id = kServerPeer;
-                if (state_ == TransportState::Listening) {
-                    id = impl_->nextPeer++;
-                    impl_->peers[id] = ev.peer;
-                    impl_->ids[ev.peer] = id;
-                } else {
-                    state_ = TransportState::Connected;
-                }
-                KeepAlive(ev.peer, config_);
-                impl_->events.push_back(TransportEvent::Connected(id));
-                break;
+    while (impl_->host != nullptr && enet_host_service(impl_->host, &ev, 0) > 0) Take(ev);
+}
+
+// An event of ENet's, as ours (none for one we do not report).
+void EnetTransport::Take(ENetEvent& ev) {
+    switch (ev.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+            PeerId id = kServerPeer;
+            if (state_ == TransportState::Listening) {
+                id = impl_->nextPeer++;
+                impl_->peers[id] = ev.peer;
+                impl_->ids[ev.peer] = id;
+            } else {
+                state_ = TransportState::Connected;
             }
-            case ENET_EVENT_TYPE_RECEIVE: {
-                const auto it = impl_->ids.find(ev.peer);
-                if (it != impl_->ids.end() && !impl_->closing.contains(ev.peer) &&
-                    ev.channelID < kChannelCount) {
-                    impl_->events.push_back(
-                        TransportEvent::Data(it->second, static_cast<Channel>(ev.channelID),
-                                             {ev.packet->data, ev.packet->data + ev.packet->dataLength}));
-                }
-                enet_packet_destroy(ev.packet);
-                break;
-            }
-            case ENET_EVENT_TYPE_DISCONNECT: {
-                const auto it = impl_->ids.find(ev.peer);
-                if (it == impl_->ids.end()) break;  // a handshake we never reported
-                DisconnectReason reason = DisconnectReason::Timeout;
-                if (state_ == TransportState::Connecting)
-                    reason = DisconnectReason::ConnectFailed;
-                else if (impl_->closing.contains(ev.peer))
-                    reason = DisconnectReason::LocalRequest;
-                else if (ev.data == kCloseCode)
-                    reason = DisconnectReason::RemoteClosed;
-                impl_->events.push_back(TransportEvent::Disconnected(it->second, reason));
-                impl_->Forget(ev.peer);
-                if (state_ != TransportState::Listening) {
-                    impl_->Destroy();
-                    state_ = TransportState::Stopped;
-                }
-                break;
-            }
-            case ENET_EVENT_TYPE_NONE:
-                break;
+            KeepAlive(ev.peer, config_);
+            impl_->events.push_back(TransportEvent::Connected(id));
+            break;
         }
+        case ENET_EVENT_TYPE_RECEIVE: {
+            const auto it = impl_->ids.find(ev.peer);
+            if (it != impl_->ids.end() && !impl_->closing.contains(ev.peer) &&
+                ev.channelID < kChannelCount) {
+                // The packet itself goes to the reader, and is destroyed when it is done.
+                impl_->events.push_back(TransportEvent::Data(
+                    it->second, static_cast<Channel>(ev.channelID),
+                    PacketBytes({ev.packet->data, ev.packet->dataLength}, &DestroyPacket, ev.packet)));
+            } else {
+                enet_packet_destroy(ev.packet);
+            }
+            break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+            const auto it = impl_->ids.find(ev.peer);
+            if (it == impl_->ids.end()) break;  // a handshake we never reported
+            DisconnectReason reason = DisconnectReason::Timeout;
+            if (state_ == TransportState::Connecting)
+                reason = DisconnectReason::ConnectFailed;
+            else if (impl_->closing.contains(ev.peer))
+                reason = DisconnectReason::LocalRequest;
+            else if (ev.data == kCloseCode)
+                reason = DisconnectReason::RemoteClosed;
+            impl_->events.push_back(TransportEvent::Disconnected(it->second, reason));
+            impl_->Forget(ev.peer);
+            if (state_ != TransportState::Listening) {
+                impl_->Destroy();
+                state_ = TransportState::Stopped;
+            }
+            break;
+        }
+        case ENET_EVENT_TYPE_NONE:
+            break;
     }
 }
 

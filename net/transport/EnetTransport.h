@@ -6,6 +6,8 @@
 
 #include "net/transport/Transport.h"
 
+typedef struct _ENetEvent ENetEvent;
+
 namespace ta::net {
 
 struct EnetConfig {
@@ -74,6 +76,7 @@ private:
 
     void Log(TransportLogLevel level, std::string_view text) const;
     bool CanStart() const;
+    void Take(ENetEvent& event);
 
     EnetConfig config_;
     TransportState state_ = TransportState::Stopped;

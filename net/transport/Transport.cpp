@@ -9,7 +9,7 @@ TransportEvent TransportEvent::Connected(PeerId peer) {
     return e;
 }
 
-TransportEvent TransportEvent::Data(PeerId peer, Channel channel, std::vector<std::uint8_t> data) {
+TransportEvent TransportEvent::Data(PeerId peer, Channel channel, PacketBytes data) {
     TransportEvent e;
     e.type = TransportEventType::Data;
     e.peer = peer;

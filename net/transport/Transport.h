@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "net/transport/PacketBytes.h"
+
 namespace ta::net {
 
 // A connection as one transport names it. A server numbers its clients from 1 and never
@@ -44,11 +46,14 @@ struct TransportEvent {
     TransportEventType type = TransportEventType::Data;
     PeerId peer = kServerPeer;
     Channel channel = Channel::ReliableOrdered;                // Data only
-    std::vector<std::uint8_t> data;                            // Data only
+    PacketBytes data;                                          // Data only
     DisconnectReason reason = DisconnectReason::RemoteClosed;  // Disconnected only
 
     static TransportEvent Connected(PeerId peer);
-    static TransportEvent Data(PeerId peer, Channel channel, std::vector<std::uint8_t> data);
+    static TransportEvent Data(PeerId peer, Channel channel, PacketBytes data);
+    static TransportEvent Data(PeerId peer, Channel channel, std::vector<std::uint8_t> data) {
+        return Data(peer, channel, PacketBytes(std::move(data)));
+    }
     static TransportEvent Disconnected(PeerId peer, DisconnectReason reason);
 };
 

@@ -19,14 +19,35 @@ DecodeError FromReadError(ReadError e) {
     return e == ReadError::Overflow ? DecodeError::Truncated : DecodeError::InvalidValue;
 }
 
-template <class M>
-DecodeError DecodeBody(ByteReader& r, Message& out) {
+template <class M, class Out>
+DecodeError DecodeBody(ByteReader& r, Out& out) {
     M m;
     ReadStream s(r);
     if (!M::Serialize(s, m)) return FromReadError(r.Error());
     if (r.Remaining() != 0) return DecodeError::TrailingBytes;
     out = std::move(m);
     return DecodeError::None;
+}
+
+// Size and kind checks every packet passes first.
+DecodeError CheckFrame(std::span<const std::uint8_t> packet) {
+    if (packet.empty()) return DecodeError::Empty;
+    if (packet.size() > kMaxMessageBytes) return DecodeError::TooLarge;
+    const std::uint8_t kind = packet[0];
+    if (kind == 0 || kind > static_cast<std::uint8_t>(kLastMessageKind)) return DecodeError::UnknownKind;
+    return DecodeError::None;
+}
+
+template <class M>
+bool EncodeOne(const M& m, ByteWriter& out) {
+    const std::size_t start = out.Size();
+    WriteStream s(out);
+    out.WriteU8(static_cast<std::uint8_t>(M::kKind));
+    if (!M::Serialize(s, m) || out.Size() - start > kMaxMessageBytes) {
+        out.Truncate(start);
+        return false;
+    }
+    return true;
 }
 
 template <std::size_t... I>
@@ -60,21 +81,10 @@ const char* DecodeErrorName(DecodeError error) {
 }
 
 bool EncodeMessage(const Message& message, ByteWriter& out) {
-    const std::size_t start = out.Size();
-    WriteStream s(out);
-    const bool ok = std::visit(
-        [&](const auto& m) {
-            using M = std::decay_t<decltype(m)>;
-            out.WriteU8(static_cast<std::uint8_t>(M::kKind));
-            return M::Serialize(s, m);
-        },
-        message);
-    if (!ok || out.Size() - start > kMaxMessageBytes) {
-        out.Truncate(start);
-        return false;
-    }
-    return true;
+    return std::visit([&](const auto& m) { return EncodeOne(m, out); }, message);
 }
+
+bool EncodeMessage(const RemoteCallView& call, ByteWriter& out) { return EncodeOne(call, out); }
 
 std::size_t MessageSize(const Message& message) {
     MeasureStream s;
@@ -88,12 +98,16 @@ std::size_t MessageSize(const Message& message) {
 }
 
 DecodeError DecodeMessage(std::span<const std::uint8_t> packet, Message& out) {
-    if (packet.empty()) return DecodeError::Empty;
-    if (packet.size() > kMaxMessageBytes) return DecodeError::TooLarge;
-    const std::uint8_t kind = packet[0];
-    if (kind == 0 || kind > static_cast<std::uint8_t>(kLastMessageKind)) return DecodeError::UnknownKind;
+    if (const DecodeError e = CheckFrame(packet); e != DecodeError::None) return e;
     ByteReader r(packet.subspan(1));
-    return DecodeAt(kind - 1u, r, out, std::make_index_sequence<std::variant_size_v<Message>>{});
+    return DecodeAt(packet[0] - 1u, r, out, std::make_index_sequence<std::variant_size_v<Message>>{});
+}
+
+DecodeError DecodeMessage(std::span<const std::uint8_t> packet, RemoteCallView& out) {
+    if (const DecodeError e = CheckFrame(packet); e != DecodeError::None) return e;
+    if (packet[0] != static_cast<std::uint8_t>(MessageKind::RemoteCall)) return DecodeError::UnknownKind;
+    ByteReader r(packet.subspan(1));
+    return DecodeBody<RemoteCallView>(r, out);
 }
 
 }  // namespace ta::net

@@ -31,4 +31,10 @@ std::size_t MessageSize(const Message& message);
 // On failure `out` is left as it was.
 DecodeError DecodeMessage(std::span<const std::uint8_t> packet, Message& out);
 
+// The same for a remote call whose payload is not copied: the bytes are those EncodeMessage
+// writes for the RemoteCall, and the decoded view points into `packet`. Decoding a packet of
+// another kind is UnknownKind.
+bool EncodeMessage(const RemoteCallView& call, ByteWriter& out);
+DecodeError DecodeMessage(std::span<const std::uint8_t> packet, RemoteCallView& out);
+
 }  // namespace ta::net

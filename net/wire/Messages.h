@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -156,11 +157,33 @@ struct RemoteCall {
 
     template <class S, class Self>
     static bool Serialize(S& s, Self& m) {
+        return SerializeFields(s, m);
+    }
+    // One field list for this and RemoteCallView.
+    template <class S, class Self>
+    static bool SerializeFields(S& s, Self& m) {
         return s.Packed(m.networkId) && s.Packed(m.behaviourIndex) && s.U32(m.callId) &&
                s.Bytes(m.payload, kMaxMessageBytes);
     }
     bool operator==(const RemoteCall&) const = default;
 };
+
+// A RemoteCall whose payload stays where it is: in the caller's buffer when it is sent, in the
+// received packet when it is read. The hot path of calls, without a copy of the payload.
+struct RemoteCallView {
+    static constexpr MessageKind kKind = MessageKind::RemoteCall;
+    std::uint64_t networkId = 0;
+    std::uint64_t behaviourIndex = 0;
+    std::uint32_t callId = 0;
+    std::span<const std::uint8_t> payload;
+
+    template <class S, class Self>
+    static bool Serialize(S& s, Self& m) {
+        return RemoteCall::SerializeFields(s, m);
+    }
+};
+
+inline RemoteCallView ViewOf(const RemoteCall& c) { return {c.networkId, c.behaviourIndex, c.callId, c.payload}; }
 
 // Host -> clients. The next `sceneObjectCount` spawns of objects placed in the scene follow
 // it; a client loads the scene once they are all in, so those objects are spawned before

@@ -25,6 +25,31 @@ TEST_F(Joined, HostCallsToItselfRunInsideTheCallAsClientZero) {
     EXPECT_EQ(host.Count("Tank(Clone): echo 1,2,3 0.25 0"), 1) << "the host runs its own client call once";
 }
 
+// Every send writes its payload into one reused buffer: a call sent from inside the body of the
+// host's own call (which runs inside its send) leaves both calls intact, everywhere.
+TEST_F(Joined, ACallSentFromInsideTheHostsOwnCallLeavesBothIntact) {
+    Probe& tank = PlayerProbe(w.host(), 0);
+    w.host().journal().onLine = [&](Probe& p, const std::string& line) {
+        if (&p != &tank) return;
+        if (line == "echo 1,2,3 0.25 0") tank.EchoClientRpc({4, 5, 6}, 0.5, 7);
+        if (line == "echo 4,5,6 0.5 7") tank.AnyoneServerRpc(9);
+    };
+    tank.EchoClientRpc({1, 2, 3}, 0.25, 0);
+    w.host().journal().onLine = nullptr;
+    w.Step(0.1);
+    for (Peer* peer : {&w.host(), &w.client(1), &w.client(2)}) {
+        SCOPED_TRACE(peer->app->config().name);
+        const Journal& j = peer->journal();
+        const int outer = j.IndexOf("Tank(Clone): echo 1,2,3 0.25 0"), inner = j.IndexOf("Tank(Clone): echo 4,5,6 0.5 7");
+        EXPECT_GE(outer, 0);
+        EXPECT_GE(inner, 0);
+        EXPECT_EQ(j.Count("Tank(Clone): echo 1,2,3 0.25 0"), 1);
+        EXPECT_EQ(j.Count("Tank(Clone): echo 4,5,6 0.5 7"), 1);
+        EXPECT_LT(outer, inner) << "in the order they were sent";
+    }
+    EXPECT_EQ(w.host().journal().Count("Tank(Clone): anyone 9 from 0"), 1);
+}
+
 TEST_F(Joined, ServerCallsCarryTheSendersIdAndOwnClientsMayCallOwnerOnly) {
     Probe& own = PlayerProbe(w.client(2), 2);
     ASSERT_TRUE(own.IsOwner());

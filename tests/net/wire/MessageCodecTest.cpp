@@ -106,6 +106,45 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"pingTrailing", "0A 00 00 00 00 00 00 00 00 00", DecodeError::TrailingBytes}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The in-place form of a call speaks exactly the bytes of RemoteCall, as strictly: every sample
+// call, each of its prefixes, one byte more, and the malformed table decode to the same result
+// both ways, and a decoded view's payload lies inside the packet (nothing copied).
+TEST(MessageCodec, ACallReadInPlaceDecodesAsTheMessageAndPointsIntoThePacket) {
+    std::vector<std::vector<std::uint8_t>> packets;
+    for (const auto& [name, message] : test::SampleMessages()) {
+        const auto* call = std::get_if<RemoteCall>(&message);
+        if (call == nullptr) continue;
+        const auto bytes = Encode(message);
+        ByteWriter view;
+        ASSERT_TRUE(EncodeMessage(ViewOf(*call), view));
+        EXPECT_EQ(ToHex(view.Bytes()), ToHex(bytes)) << name;
+        for (std::size_t n = 0; n <= bytes.size(); ++n) packets.emplace_back(bytes.begin(), bytes.begin() + n);
+        packets.push_back(bytes);
+        packets.back().push_back(0);
+    }
+    for (const char* hex : {"07 11 01 74 CD 16 10 F2 FF 00", "07 11 01 74 CD 16 10 13 00 10", "0A 00 00 00 00", "FF"})
+        packets.push_back(FromHex(hex));
+    for (const auto& packet : packets) {
+        SCOPED_TRACE(ToHex(packet));
+        Message message;
+        RemoteCallView view;
+        const DecodeError e = DecodeMessage(packet, message);
+        const DecodeError v = DecodeMessage(packet, view);
+        if (!packet.empty() && packet[0] != static_cast<std::uint8_t>(MessageKind::RemoteCall)) {
+            EXPECT_EQ(v, DecodeError::UnknownKind) << "another kind";
+            continue;
+        }
+        ASSERT_EQ(v, e);
+        if (e != DecodeError::None) continue;
+        const auto& call = std::get<RemoteCall>(message);
+        EXPECT_EQ(view.networkId, call.networkId);
+        EXPECT_EQ(view.behaviourIndex, call.behaviourIndex);
+        EXPECT_EQ(view.callId, call.callId);
+        EXPECT_EQ(std::vector<std::uint8_t>(view.payload.begin(), view.payload.end()), call.payload);
+        EXPECT_EQ(view.payload.data() + view.payload.size(), packet.data() + packet.size()) << "read in place";
+    }
+}
+
 TEST(MessageCodec, PacketOverTheLimitIsRefusedUnread) {
     std::vector<std::uint8_t> bytes(kMaxMessageBytes + 1, 0);
     bytes[0] = static_cast<std::uint8_t>(MessageKind::RemoteCall);

@@ -31,7 +31,7 @@ std::vector<std::uint8_t> Encode(const net::Message& message) {
     return {out.Bytes().begin(), out.Bytes().end()};
 }
 
-net::Message Decode(const std::vector<std::uint8_t>& bytes) {
+net::Message Decode(std::span<const std::uint8_t> bytes) {
     net::Message m;
     EXPECT_EQ(net::DecodeMessage(bytes, m), net::DecodeError::None);
     return m;
