@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -210,19 +211,26 @@ TEST_F(SecondNetwork, AFailedInitialisationIsLoggedAndLoadsNothingOnItsOwn) {
 }
 
 TEST_F(SecondNetwork, TheDebugEventCarriesEveryDebugMessageButNotTheBannerCallbacksLines) {
-    std::vector<std::string> raised;
-    std::mutex raisedMutex;
+    // Shared with the handler, which stays subscribed until the App goes: the SDK's threads may still
+    // raise the event after the test's own locals are gone.
+    struct Raised {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+    };
+    auto raised = std::make_shared<Raised>();
     game.Within([&] {
-        OrviaAdsManager::SubscribeDebugLog([&](const std::string& msg) {
-            std::lock_guard lock(raisedMutex);
-            raised.push_back(msg);
+        OrviaAdsManager::SubscribeDebugLog([raised](const std::string& msg) {
+            std::lock_guard lock(raised->mutex);
+            raised->lines.push_back(msg);
         });
     });
     Begin();
     ASSERT_TRUE(game.SettleLog(LogLevel::Info, "Banner loaded"));
     ASSERT_TRUE(game.SettleLog(LogLevel::Info, "Load Success: ", 2));
-    std::lock_guard lock(raisedMutex);
-    auto has = [&](const std::string& m) { return std::find(raised.begin(), raised.end(), m) != raised.end(); };
+    std::lock_guard lock(raised->mutex);
+    auto has = [&](const std::string& m) {
+        return std::find(raised->lines.begin(), raised->lines.end(), m) != raised->lines.end();
+    };
     EXPECT_TRUE(has("Init Success"));
     EXPECT_TRUE(has("Attempting to load banner"));
     EXPECT_TRUE(has("Banner loading on UI thread."));
