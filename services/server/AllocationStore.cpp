@@ -79,7 +79,8 @@ AllocationStore::Grantee* AllocationStore::Verified(const relay::ParsedBind& bin
 bool AllocationStore::Verify(const relay::ParsedBind& bind, TimePoint now) {
     std::lock_guard lock(mutex_);
     State* state = nullptr;
-    return Verified(bind, now, state) != nullptr;
+    const Grantee* grantee = Verified(bind, now, state);
+    return grantee != nullptr && !grantee->bound;
 }
 
 BindOutcome AllocationStore::Bind(const relay::ParsedBind& bind, TimePoint now) {

@@ -60,7 +60,8 @@ public:
     std::optional<RelayGrant> Join(std::string_view code, TimePoint now);
 
     BindOutcome Bind(const relay::ParsedBind& bind, TimePoint now);
-    // Whether a bind would be more than Rejected, without binding: the relay's check of a hello.
+    // Whether a bind could still take this grant, without binding: the relay's check of a hello. A grant
+    // that has bound binds no more, so a copy of its hello (sent in the clear) opens nothing.
     bool Verify(const relay::ParsedBind& bind, TimePoint now);
     // The host left: the allocation, its code and every grant of it are gone.
     void ReleaseHost(std::uint64_t allocation);

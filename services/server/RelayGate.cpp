@@ -55,9 +55,13 @@ void RelayGate::OnHello(const ENetAddress& from, ByteView datagram, TimePoint no
     const auto bind = relay::DecodeHello(datagram);
     if (!bind || !allocations_.Verify(*bind, now)) return;
     const std::uint64_t key = Key(from);
-    // A grant admits one address: a newer hello (a retry from a new port) replaces the older one.
-    if (const auto old = byGrant_.find(bind->request.allocationId); old != byGrant_.end() && old->second != key)
+    // A grant admits one address: a newer hello (a retry from a new port) replaces the older one, but
+    // not while the connection the older one let in lives. A hello names no source, so a copy of it
+    // sent from elsewhere (spoofed or not) must not buy a slot per copy.
+    if (const auto old = byGrant_.find(bind->request.allocationId); old != byGrant_.end() && old->second != key) {
+        if (HoldsConnection(old->second)) return;
         admissions_.erase(old->second);
+    }
     byGrant_[bind->request.allocationId] = key;
     Admission& admission = admissions_[key];
     if (admission.grant != bind->request.allocationId) {
@@ -88,6 +92,18 @@ bool RelayGate::AdmitConnect(const ENetAddress& from, ByteView datagram, TimePoi
     admission.connectSeen = true;
     admission.connectId = connect.connectID;
     return true;
+}
+
+bool RelayGate::HoldsConnection(std::uint64_t key) const {
+    const auto it = admissions_.find(key);
+    if (it == admissions_.end() || !it->second.connectSeen || !host_) return false;
+    for (std::size_t i = 0; i < visible_; ++i) {
+        const ENetPeer& peer = host_->peers[i];
+        // One on its way out (the relay or the peer ending it, maybe for a retry) no longer counts.
+        const bool live = peer.state >= ENET_PEER_STATE_CONNECTING && peer.state <= ENET_PEER_STATE_CONNECTED;
+        if (live && Key(peer.address) == key) return true;
+    }
+    return false;
 }
 
 void RelayGate::EnsureFreeSlot() {

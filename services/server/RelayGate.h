@@ -14,8 +14,8 @@ namespace ta::services {
 
 // What stands before ENet on the relay's socket (ENet's intercept hook sees every datagram first).
 // A source gets an ENet connection slot only after it has proven that it holds a live grant: a hello
-// datagram (see RelayWire.h) whose bind MAC verifies admits its address for one connection, for the
-// bind timeout. Every other connect is dropped before ENet sees it, so an unproven source can neither
+// datagram (see RelayWire.h) whose bind MAC verifies, for a grant that has not bound yet, admits its
+// address for one connection, for the bind timeout; a grant has one such connection at a time. Every other connect is dropped before ENet sees it, so an unproven source can neither
 // take a slot nor draw a single byte from the relay. The gate also sizes ENet's peer table to need:
 // ENet walks every slot on every service pass, so only the slots in use (rounded up to a power of two)
 // are shown to it, and more are shown as connections come, up to the configured limit.
@@ -48,6 +48,8 @@ private:
 
     void OnHello(const ENetAddress& from, ByteView datagram, TimePoint now);
     bool AdmitConnect(const ENetAddress& from, ByteView datagram, TimePoint now);
+    // Whether the connect that address's admission let through still holds a slot.
+    bool HoldsConnection(std::uint64_t key) const;
     void EnsureFreeSlot();
     static std::uint64_t Key(const ENetAddress& address);
 

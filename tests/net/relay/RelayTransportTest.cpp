@@ -159,7 +159,7 @@ TEST_F(RelayTransportFixture, BindsTheRelayRefusesOrDropsEndInConnectFailed) {
                  Pump({&host, &other}, [&] { return other.transport.State() == TransportState::Connected; }));
              AsClient(client, j);
          },
-         "the relay refused the bind: this allocation grant is already bound by another connection"},
+         "did not take the connection"},  // a bound grant's hello opens nothing
         {"a forged key",
          [&](RelayNode& host, RelayNode&, RelayNode& client) {
              const Allocation a = Allocate(1);

@@ -73,12 +73,17 @@ TEST_F(Allocations, ForgedInconsistentAndRepeatedBindsAreTurnedAway) {
     EXPECT_EQ(store.Bind(BindOf(host, other.key, {}), t0).status, BindStatus::Rejected);
     EXPECT_EQ(store.Bind(BindOf(wrongData), t0).status, BindStatus::Rejected);
     EXPECT_EQ(store.Bind(BindOf(host, host.key, other.connectionData), t0).status, BindStatus::Rejected);
+    EXPECT_FALSE(store.Verify(BindOf(host, wrongKey, {}), t0));
+    EXPECT_TRUE(store.Verify(BindOf(host), t0));
     EXPECT_EQ(store.Bind(BindOf(host), t0).status, BindStatus::Accepted);
     EXPECT_EQ(store.Bind(BindOf(host), t0).status, BindStatus::AlreadyBound);
+    EXPECT_FALSE(store.Verify(BindOf(host), t0)) << "a bound grant's hello opens nothing";
     EXPECT_EQ(store.Bind(BindOf(*client, client->key, other.connectionData), t0).status, BindStatus::Rejected)
         << "a client must name its own allocation's host";
+    EXPECT_TRUE(store.Verify(BindOf(*client), t0));
     EXPECT_EQ(store.Bind(BindOf(*client), t0).status, BindStatus::Accepted);
     EXPECT_EQ(store.Bind(BindOf(*client), t0).status, BindStatus::AlreadyBound);
+    EXPECT_FALSE(store.Verify(BindOf(*client), t0));
 }
 
 TEST_F(Allocations, AHostThatDoesNotBindInTimeLosesItsAllocation) {

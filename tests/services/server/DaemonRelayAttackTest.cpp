@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -175,6 +176,39 @@ TEST_F(DaemonRelayUnderAttack, ASourceThatProvedNothingGetsNoReplyAtAll) {
     honest.Send(relay::EncodeHello(request, grant.key));
     honest.Send(ConnectDatagram(9));
     EXPECT_GT(honest.BytesReceived(300ms), 0u) << "the relay answers the connect of a proven source";
+}
+
+// A hello travels in the clear and cannot name its source (peers sit behind NATs), so a copy of one
+// from any address, spoofed or not, must not buy a slot and an answer per copy.
+TEST_F(DaemonRelayUnderAttack, AGrantAdmitsOneConnectionAtATimeAndABoundOneNone) {
+    const std::string token = api.SignIn().sessionToken;
+    const auto grant = FromJson<Allocation>(
+        api.Call("POST", "/v1/relay/allocations", ToJson(AllocationRequest{1, std::nullopt}), token).body);
+    const Bytes hello = relay::EncodeHello(RelayPeer::BindRequestOf(grant, {}), grant.key);
+    auto first = std::make_unique<RelayPeer>(daemon.RelayPort());
+    ASSERT_TRUE(first->Connect(hello));
+
+    // Copies from other sources while that connection lives: no slot, not a byte back.
+    std::vector<std::unique_ptr<UdpSocket>> copies;
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        copies.push_back(std::make_unique<UdpSocket>(daemon.RelayPort()));
+        copies.back()->Send(hello);
+        copies.back()->Send(ConnectDatagram(100 + i));
+        std::this_thread::sleep_for(10ms);  // one after the other, as a flood of copies comes
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(copies[i]->BytesReceived(300ms), 0u) << "copy " << i;
+
+    // Once that connection is gone the grant may connect again (a transport that started over).
+    first.reset();
+    RelayPeer host(daemon.RelayPort());
+    ASSERT_EQ(host.Bind(grant), (relay::ControlMessage{.type = relay::MessageType::BindAccepted}));
+
+    // A bound grant binds no more: its hello opens nothing, from anywhere.
+    UdpSocket replay(daemon.RelayPort());
+    replay.Send(hello);
+    replay.Send(ConnectDatagram(200));
+    EXPECT_EQ(replay.BytesReceived(300ms), 0u) << "a copy of a bound grant's hello";
 }
 
 TEST_F(DaemonRelayUnderAttack, AFloodingClientDoesNotHoldUpAnotherPairsPingPongAndIsCutOff) {

@@ -224,12 +224,11 @@ TEST_F(DaemonRelay, ForgedOrReplayedBindsGetNoAnswer) {
         EXPECT_TRUE(garbage.WaitDisconnected());
     }
 
-    // The relay keeps serving: the real host binds, and a second bind of it is refused.
+    // The relay keeps serving: the real host binds, and a second bind of it gets no connection.
     RelayPeer host(daemon.RelayPort());
     ASSERT_EQ(host.Bind(allocation), Accepted(0));
     RelayPeer replay(daemon.RelayPort());
-    EXPECT_EQ(replay.Bind(allocation), (ControlMessage{.type = MessageType::BindRefused,
-                                                       .reason = relay::RefuseReason::AlreadyBound}));
+    EXPECT_FALSE(replay.Bind(allocation)) << "a bound grant's hello opens nothing";
     const JoinAllocation grant = JoinOk(code);
     RelayPeer client(daemon.RelayPort());
     EXPECT_EQ(client.Bind(grant.allocation, grant.hostConnectionData), Accepted(1));
