@@ -67,6 +67,10 @@ struct Connection {
     bool closeAfterWrite = false;
     bool peerClosed = false;
     bool continueSent = false;
+    // So that a request trickling in is not framed again from its first byte at each read: how far
+    // `in` holds no end of a head, and once the head is in, the size of the whole request.
+    std::size_t searched = 0;
+    std::size_t awaiting = 0;
     std::size_t served = 0;
     SteadyClock::time_point requestStart{}, lastActive{}, writeStart{};
 };
@@ -325,9 +329,15 @@ struct EventHttpServer::Impl {
             if (c.peerClosed) Close(id);
             return;
         }
-        const HttpFrame frame = FrameRequest(c.in, settings.limits);
+        if (c.in.size() < c.awaiting) {  // the head is in, the body is not yet
+            if (c.peerClosed) Close(id);
+            return;
+        }
+        const HttpFrame frame = FrameRequest(c.in, settings.limits, c.searched);
         switch (frame.kind) {
             case HttpFrame::Kind::NeedMore:
+                c.searched = frame.searchedBytes;
+                c.awaiting = frame.requestBytes;
                 if (c.peerClosed) {
                     Close(id);
                 } else if (frame.expectsContinue && !c.continueSent) {
@@ -346,6 +356,7 @@ struct EventHttpServer::Impl {
         // The 100 Continue is this server's to send, so the library does not answer the header again.
         if (frame.expectLineBytes > 0) job.request.erase(frame.expectLineAt, frame.expectLineBytes);
         c.in.erase(0, frame.requestBytes);
+        c.searched = c.awaiting = 0;
         c.continueSent = false;
         job.last = ++c.served >= settings.maxRequestsPerConnection || c.peerClosed;
         c.state = Connection::State::Processing;

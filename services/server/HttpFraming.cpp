@@ -56,8 +56,8 @@ std::string_view ReasonPhrase(int status) {
 }
 
 // The end of the head: the empty line, after CRLF or a bare LF.
-std::optional<std::size_t> HeadEnd(std::string_view bytes) {
-    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
+std::optional<std::size_t> HeadEnd(std::string_view bytes, std::size_t from) {
+    for (std::size_t at = bytes.find('\n', from); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
         if (at + 1 < bytes.size() && bytes[at + 1] == '\n') return at + 2;
         if (at + 2 < bytes.size() && bytes[at + 1] == '\r' && bytes[at + 2] == '\n') return at + 3;
     }
@@ -66,15 +66,18 @@ std::optional<std::size_t> HeadEnd(std::string_view bytes) {
 
 }  // namespace
 
-HttpFrame FrameRequest(std::string_view bytes, const HttpLimits& limits) {
+HttpFrame FrameRequest(std::string_view bytes, const HttpLimits& limits, std::size_t searchFrom) {
     // Blank lines before a request line are allowed and skipped by the library.
-    const auto end = HeadEnd(bytes);
+    const auto end = HeadEnd(bytes, std::min(searchFrom, bytes.size()));
     if (!end) {
         if (bytes.size() > limits.maxHeadBytes)
             return Refuse(431, "headers_too_large",
                           "request line and headers are larger than " + std::to_string(limits.maxHeadBytes) +
                               " bytes");
-        return {};
+        HttpFrame frame;
+        // A line feed in the last two bytes may yet begin the empty line.
+        frame.searchedBytes = bytes.size() < 2 ? 0 : bytes.size() - 2;
+        return frame;
     }
     if (*end > limits.maxHeadBytes)
         return Refuse(431, "headers_too_large",
@@ -126,9 +129,8 @@ HttpFrame FrameRequest(std::string_view bytes, const HttpLimits& limits) {
     if (body > limits.maxBodyBytes)
         return Refuse(413, "payload_too_large",
                       "request body is larger than " + std::to_string(limits.maxBodyBytes) + " bytes");
-    if (bytes.size() - *end < body) return frame;
-    frame.kind = HttpFrame::Kind::Complete;
     frame.requestBytes = *end + body;
+    if (bytes.size() >= frame.requestBytes) frame.kind = HttpFrame::Kind::Complete;
     return frame;
 }
 

@@ -16,7 +16,10 @@ struct HttpFrame {
     enum class Kind { NeedMore, Complete, Refused };
     Kind kind = Kind::NeedMore;
     std::size_t headBytes = 0;     // known once the head is in
-    std::size_t requestBytes = 0;  // Complete: head and body
+    std::size_t requestBytes = 0;  // head and body, known once the head is in
+    // NeedMore before the head is in: the bytes before this hold no end of the head, so the next
+    // call for the same bytes with more after them may search on from here.
+    std::size_t searchedBytes = 0;
     bool expectsContinue = false;  // the head asks for "100 Continue" before its body
     // The "Expect" header line's place in the head, to leave out of what the library is given.
     std::size_t expectLineAt = 0;
@@ -32,7 +35,9 @@ struct HttpLimits {
     std::size_t maxBodyBytes = 16 * 1024;
 };
 
-HttpFrame FrameRequest(std::string_view bytes, const HttpLimits& limits);
+// `searchFrom`: a searchedBytes of an earlier call for the start of the same bytes, so that a head
+// that trickles in is not searched again from its first byte at each read.
+HttpFrame FrameRequest(std::string_view bytes, const HttpLimits& limits, std::size_t searchFrom = 0);
 
 // A whole answer with the API's error body that closes the connection.
 std::string ErrorAnswerBytes(int status, const std::string& kind, const std::string& message,

@@ -67,6 +67,44 @@ TEST(DaemonUnderAttack, SlowClientsHoldSocketsNotWorkersAndMeetTheWholeRequestDe
     EXPECT_EQ(timedOut, 48);
 }
 
+// The bytes of a request may come one per packet, as fast as the attacker likes: what each read
+// costs the front must not grow with what the connection has sent before.
+TEST(DaemonUnderAttack, BigRequestsTricklingInAByteAtATimeDoNotStarveTheFront) {
+    DaemonProcess daemon;
+    const std::string head = "POST /v1/auth/anonymous HTTP/1.1\r\nHost: x\r\n" + [] {
+        std::string lines;
+        for (int i = 0; i < 12'000; ++i) lines += "a:b\r\n";
+        return lines;
+    }();
+    // Four addresses at their cap: half with a 60 kB head whose body trickles in, half with a head
+    // that trickles on without an end.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 256; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(Loopback(2 + i % 4), daemon.HttpPort()));
+        slow.back()->Send(i % 2 == 0 ? head + "Content-Length: 16000\r\n\r\n" : head + "X-Slow: ");
+    }
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> trickle;
+    for (int t = 0; t < 2; ++t)
+        trickle.emplace_back([&, t] {
+            while (!stop)
+                for (std::size_t i = t; i < slow.size() && !stop; i += 2) slow[i]->Send("a");
+        });
+
+    // The bound: 200 ms each (an unloaded request takes ~1 ms, ~4 ms beside these trickles in a debug
+    // build; framing each connection's bytes again from its first at every read made it ~400 ms).
+    ApiClient api("127.0.0.1", daemon.HttpPort());
+    EXPECT_EQ(api.Call("GET", "/generate_204").status, 204);  // once the heads sent above are taken
+    for (int i = 0; i < 10; ++i) {
+        const auto t0 = SteadyClock::now();
+        EXPECT_EQ(api.Call("GET", "/generate_204").status, 204);
+        EXPECT_LT(SteadyClock::now() - t0, 200ms) << "request " << i << " waited behind the trickles";
+        std::this_thread::sleep_for(50ms);
+    }
+    stop = true;
+    for (auto& t : trickle) t.join();
+}
+
 TEST(DaemonUnderAttack, AnAddressAtItsCapLosesItsLongestIdleConnectionFirstThenIsRefused) {
     DaemonProcess daemon({"--http-connections-per-address", "4"});
     std::vector<std::unique_ptr<RawConnection>> idle;

@@ -50,6 +50,34 @@ TEST(HttpFraming, FindsWhereEachRequestEndsAndRefusesWhatCannotBeFramed) {
     }
 }
 
+// The front frames what it has after each read, searching on from where the last search stopped:
+// every cut of the bytes must frame as the whole does.
+TEST(HttpFraming, ARequestArrivingInPiecesFramesAsAWholeOne) {
+    const HttpLimits limits{.maxHeadBytes = 256, .maxBodyBytes = 8};
+    const std::vector<std::string> requests = {
+        "GET / HTTP/1.1\r\nHost: x\r\n\r\n",
+        "GET / HTTP/1.1\nHost: x\n\nGET",
+        "\r\nGET / HTTP/1.1\n\r\n",
+        "POST / HTTP/1.1\r\nContent-Length: 4\r\n\r\nabcd",
+        "POST / HTTP/1.1\r\nContent-Length: 9\r\n\r\n",
+        "GET / HTTP/1.1\r\nX: " + std::string(300, 'a') + "\r\n\r\n",
+    };
+    for (const std::string& whole : requests) {
+        std::size_t searched = 0;
+        for (std::size_t size = 0; size <= whole.size(); ++size) {
+            SCOPED_TRACE(whole.substr(0, size));
+            const std::string_view part(whole.data(), size);
+            const HttpFrame expected = FrameRequest(part, limits);
+            const HttpFrame frame = FrameRequest(part, limits, searched);
+            EXPECT_EQ(frame.kind, expected.kind);
+            EXPECT_EQ(frame.requestBytes, expected.requestBytes);
+            EXPECT_EQ(frame.status, expected.status);
+            if (frame.kind != Kind::NeedMore) break;
+            searched = frame.searchedBytes;
+        }
+    }
+}
+
 TEST(HttpFraming, MarksTheExpectLineSoTheFrontAnswersItAlone) {
     const std::string head = "POST / HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n";
     const HttpFrame waiting = FrameRequest(head, {});
