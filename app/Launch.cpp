@@ -33,6 +33,15 @@ LaunchOptions LaunchOptionsFromEnvironment() {
         long long n = std::strtoll(frame, &end, 10);
         if (*end == '\0' && n > 0) options.screenshotFrame = n;
     }
+    if (const char* close = Variable("TANKARENA_ADS_CLOSE_AFTER")) {
+        char* end = nullptr;
+        const double seconds = std::strtod(close, &end);
+        if (*end == '\0' && seconds >= 0 && seconds <= 3600)
+            options.adsCloseAfter = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+        else
+            ta::Debug::LogWarning(std::string("TANKARENA_ADS_CLOSE_AFTER=") + close +
+                                  " is not a number of seconds from 0 to 3600; ads stay until closed");
+    }
     if (const char* ports = Variable("TANKARENA_EMBEDDED_PORTS")) {
         const std::string text = ports;
         const auto comma = text.find(',');

@@ -16,6 +16,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/script/ScriptedInput.h"
 #include "engine/ui/UiSystem.h"
+#include "game/Ads/AdsContext.h"
 #include "game/GameSettings.h"
 #include "game/scenes/Scenes.h"
 #include "services/client/OnlineServices.h"
@@ -53,6 +54,11 @@ int main() {
     ta::App app({.name = "tankarena", .prefsFile = ta::UserDataDirectory() / "prefs.json"});
     app.Get<GameSettings>() = options.settings;
     if (services) app.Get<ta::services::OnlineServices>().Configure(services->config());
+    if (options.adsCloseAfter) {
+        auto& ads = AdsContext::Of(app);  // before the scenes first use the SDKs
+        ads.mobileSettings.autoCloseAfter = options.adsCloseAfter;
+        ads.orviaSettings.autoCloseAfter = options.adsCloseAfter;
+    }
 
     // Subsystems in the order their hooks run within each phase: the event pump first, so input,
     // UI and window see this frame's events; the renderer last, after the UI has recorded its frame.
