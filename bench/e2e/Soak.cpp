@@ -15,14 +15,18 @@
 #include <iostream>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "bench/e2e/DaemonChild.h"
+#include <signal.h>
+
 #include "bench/e2e/LossyRelayShim.h"
+#include "bench/e2e/ProcessMemory.h"
 #include "bench/e2e/SoakPeer.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -97,7 +101,7 @@ private:
     Clock::time_point start_ = Clock::now(), last_ = Clock::now();
     std::vector<std::unique_ptr<SoakPeer>> peers_;
     bool playing_ = false;
-    std::unique_ptr<soak::DaemonChild> daemon_;
+    std::unique_ptr<ta::test::ChildProcess> daemon_;
     std::unique_ptr<soak::LossyRelayShim> shim_;
 };
 
@@ -141,12 +145,13 @@ bool Soak::CountersAgree(bool print) {
 int Soak::Run() {
     std::printf("soak: %d peers, %.0f s of match, loss %.1f%% and %d ms delay each way on every relay link, seed %llu\n",
                 o_.peers, o_.seconds, o_.loss * 100, o_.delayMs, static_cast<unsigned long long>(o_.seed));
-    daemon_ = std::make_unique<soak::DaemonChild>(std::vector<std::string>{
+    daemon_ = std::make_unique<ta::test::ChildProcess>(std::vector<std::string>{
         o_.daemon, "--listen", "127.0.0.1", "--http-port", "0", "--relay-port", "0", "--db", ":memory:",
         "--relay-address", "127.0.0.2"});
-    const std::string listening = daemon_->WaitForLine("listening:", std::chrono::seconds(10));
+    daemon_->WaitForLog("listening:", std::chrono::seconds(10));
+    const std::string started = daemon_->Log();
     std::smatch m;
-    if (!std::regex_search(listening, m, std::regex(R"(http 127\.0\.0\.1:(\d+), relay udp 127\.0\.0\.1:(\d+))")))
+    if (!std::regex_search(started, m, std::regex(R"(http 127\.0\.0\.1:(\d+), relay udp 127\.0\.0\.1:(\d+))")))
         throw std::runtime_error("the daemon did not start");
     const auto relayPort = static_cast<std::uint16_t>(std::stoi(m[2]));
     // The daemon tells players the relay is at 127.0.0.2 on its port: the shim listens there.
@@ -242,14 +247,15 @@ int Soak::Run() {
                 if (p->Scene() != "Menu" || !p->Shown("HostBtn")) return false;
             return true;
         }, 60, "every peer back in the menu");
-        if (daemon_->WaitForLine("deleted by", std::chrono::seconds(10)).empty()) fail("the lobby was not deleted");
+        if (!daemon_->WaitForLog("deleted by", std::chrono::seconds(10))) fail("the lobby was not deleted");
     } catch (const std::exception& e) {
         fail(e.what());
     }
     Report();
     peers_.clear();
     shim_.reset();
-    const int status = daemon_->Stop();
+    daemon_->Signal(SIGTERM);
+    const int status = daemon_->Wait(std::chrono::seconds(10));
     if (status != 0) fail("the daemon exited with " + std::to_string(status));
     std::filesystem::remove_all(dir);
     std::printf("%s\n", ok ? "soak: PASS" : "soak: FAIL");
@@ -264,7 +270,11 @@ void Soak::Report() {
                 static_cast<unsigned long long>(c.droppedToRelay), static_cast<unsigned long long>(c.fromRelay),
                 static_cast<double>(c.fromRelayBytes) / 1e6, static_cast<unsigned long long>(c.droppedFromRelay),
                 static_cast<unsigned long long>(c.peers), static_cast<unsigned long long>(c.sendErrors));
-    const auto problems = daemon_->Problems();
+    std::vector<std::string> problems;
+    std::istringstream lines(daemon_->Log());
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" WARNING ") != std::string::npos || line.find(" ERROR ") != std::string::npos)
+            problems.push_back(line);
     std::printf("daemon: %zu warning or error lines\n", problems.size());
     for (std::size_t i = 0; i < problems.size() && i < 10; ++i) std::printf("  %s\n", problems[i].c_str());
     for (auto& p : peers_) {
