@@ -1,24 +1,41 @@
 #pragma once
 #include <SDL.h>
 #include <SDL_image.h>
+#include <signal.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/App.h"
 #include "engine/render/Fonts.h"
 
 namespace ta::test {
 
-// A folder of its own for each test case, emptied first. Under the working directory (the test's build
-// folder under CTest), so that runs of several checkouts on one machine do not empty each other's.
+// A folder of its own for each test case and process, under the working directory (the test's build
+// folder under CTest): neither runs of several checkouts nor two runs of one build at once (a stress
+// run beside a full one) empty each other's. The folders of runs that have ended are removed, so the
+// last run's frames stay for a look.
 inline std::filesystem::path CaseDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::current_path() / "frames" /
-               ("ta-render-" + std::string(info->test_suite_name()) + "-" + info->name());
+    const auto caseDir = std::filesystem::current_path() / "frames" /
+                         ("ta-render-" + std::string(info->test_suite_name()) + "-" + info->name());
+    std::vector<std::filesystem::path> ended;
+    std::error_code ec;
+    for (const auto& run : std::filesystem::directory_iterator(caseDir, ec)) {
+        const std::string name = run.path().filename().string();
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str(), &end, 10);
+        const bool gone = pid > 0 && *end == '\0' && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (gone || !run.is_directory()) ended.push_back(run.path());
+    }
+    for (const auto& run : ended) std::filesystem::remove_all(run, ec);
+    const auto dir = caseDir / std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
