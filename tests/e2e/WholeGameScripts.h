@@ -27,9 +27,16 @@ inline std::string Volley(int shots) {
     return s;
 }
 
-// The host: a public match of 4; drives a little out of the spawn point, straight ahead (up), where
-// the second player's shots will come; destroyed, it respawns, looks at the scoreboard and ends the match.
-inline std::string HostScript() {
+// The host: a public match of 4; it drives a little out of the spawn point, straight ahead (up), where
+// with `fight` the second player's shots will come, and destroyed it respawns; then it looks at the
+// scoreboard and ends the match.
+inline std::string HostScript(bool fight) {
+    const std::string destroyed = fight ? "wait-for RespawnBtn 180\n"
+                                          "screenshot shots/ada-06-destroyed.png\n"
+                                          "click RespawnBtn\n"
+                                          "wait-for ScoreBoardBtn 60\n"  // shown again once the new tank is there
+                                          "screenshot shots/ada-07-respawned.png\n"
+                                        : "wait-file cues/scores 180\n";
     return Login("ada", "Ada") +
            "wait 1\n"  // the name field's 0.35 s move up passes over the host button
            "click HostBtn\n"
@@ -40,12 +47,8 @@ inline std::string HostScript() {
            "wait-for ScoreBoardBtn 60\n"
            "wait-gone LoadingScreenPanel 60\n"
            "hold W 0.25\n"  // a tank's length: no barrier stands that near the spawn point
-           "screenshot shots/ada-05-match.png\n"
-           "wait-for RespawnBtn 180\n"
-           "screenshot shots/ada-06-destroyed.png\n"
-           "click RespawnBtn\n"
-           "wait-for ScoreBoardBtn 60\n"  // shown again once the new tank is there
-           "screenshot shots/ada-07-respawned.png\n"
+           "screenshot shots/ada-05-match.png\n" +
+           destroyed +
            "click ScoreBoardBtn\n"
            "wait-text \"Bea\" 20\n"
            "screenshot shots/ada-08-scoreboard.png\n"
@@ -60,8 +63,8 @@ inline std::string HostScript() {
 }
 
 // Joins from the server list once the third player has left the spawn point; spawned there, facing
-// up, it fires straight ahead at the host until the host is destroyed.
-inline std::string ListJoinerScript() {
+// up, with `fight` it fires straight ahead at the host until the host is destroyed.
+inline std::string ListJoinerScript(bool fight) {
     return Login("bea", "Bea") +
            "wait-file cues/cy-clear 180\n"
            "click JoinBtn\n"
@@ -73,8 +76,7 @@ inline std::string ListJoinerScript() {
            "wait-for ShieldSprite 60\n"   // its own tank is there, with its spawn protection,
            "wait-gone ShieldSprite 30\n"  // which its own shots would bounce off
            "screenshot shots/bea-05-match.png\n" +
-           Volley(5) +
-           "screenshot shots/bea-06-fired.png\n"
+           (fight ? Volley(5) + "screenshot shots/bea-06-fired.png\n" : std::string()) +
            "wait-file cues/scores 180\n"
            "click ScoreBoardBtn\n"
            "wait-text \"Ada\" 20\n"

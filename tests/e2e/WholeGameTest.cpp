@@ -1,8 +1,9 @@
 // The whole game as players and an operator see it: the real tankarena-services daemon and three
 // tankarena processes (headless), each played from outside by an input script through the game's
 // own input and UI. Three players log in; the first hosts a public match of 4, the second joins from
-// the server list and the third by the typed code; the second shoots the host's tank until it is
-// destroyed, the host respawns, everyone looks at the scoreboard, and the host ends the match. Every
+// the server list and the third by the typed code; in the fight, the second shoots the host's tank
+// until it is destroyed and the host respawns; everyone looks at the scoreboard, and the host ends the
+// match. Every
 // game ends in the menu and exits 0, and the lobby is gone from the daemon. Each process saves a
 // screenshot of every step under this test's build folder (shots/).
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/WholeGameScripts.h"
 #include "tests/services/server/ApiClient.h"
@@ -56,6 +58,8 @@ protected:
         return game.WaitForLog("Screenshot saved: " + (dir.path / "shots" / file).string(), within);
     }
 
+    void Play(bool fight);
+
     // The public lobbies the daemon lists now, as any signed-in player would see them.
     std::string Lobbies() {
         ta::services::test::ApiClient api("127.0.0.1", daemon.HttpPort());
@@ -64,11 +68,8 @@ protected:
     }
 };
 
-// Disabled until the transform snapshots stop refusing a client that moves after a rest of more than
-// 32 ticks (SnapshotLink::Build, as for the soak in bench/e2e): the shooter rests while it fires and is pushed by the host's respawn, and the host then
-// cuts it off for "a delta of a transform against a state without it" (about one run in three).
-TEST_F(WholeGame, DISABLED_ThreePlayersHostJoinFightRespawnAndGoBackToTheMenu) {
-    auto ada = Game("ada", HostScript());
+void WholeGame::Play(bool fight) {
+    auto ada = Game("ada", HostScript(fight));
     ASSERT_TRUE(ada->WaitForLog("Lobby created: ", 90s)) << ada->Log();
     std::smatch m;
     const std::string hostLog = ada->Log();
@@ -77,11 +78,15 @@ TEST_F(WholeGame, DISABLED_ThreePlayersHostJoinFightRespawnAndGoBackToTheMenu) {
     EXPECT_NE(Lobbies().find("\"name\":\"" + code + "\""), std::string::npos) << Lobbies();
 
     auto cy = Game("cy", CodeJoinerScript(code));
-    auto bea = Game("bea", ListJoinerScript());
+    auto bea = Game("bea", ListJoinerScript(fight));
     // Each cue once the step it waits on has shown in that game's log.
     ASSERT_TRUE(Shot(*cy, "cy-05-clear.png", 120s)) << cy->Log();
     Cue("cy-clear");
-    ASSERT_TRUE(Shot(*ada, "ada-07-respawned.png", 150s)) << ada->Log() << bea->Log();
+    if (fight) {
+        ASSERT_TRUE(Shot(*ada, "ada-07-respawned.png", 150s)) << ada->Log() << bea->Log();
+    } else {
+        ASSERT_TRUE(Shot(*bea, "bea-05-match.png", 120s)) << bea->Log();
+    }
     Cue("scores");
     ASSERT_TRUE(Shot(*bea, "bea-07-scoreboard.png", 60s)) << bea->Log();
     ASSERT_TRUE(Shot(*cy, "cy-06-scoreboard.png", 60s)) << cy->Log();
@@ -96,10 +101,21 @@ TEST_F(WholeGame, DISABLED_ThreePlayersHostJoinFightRespawnAndGoBackToTheMenu) {
     }
     EXPECT_NE(daemon.Log().find("deleted by"), std::string::npos) << daemon.Log();
     EXPECT_EQ(Lobbies().find(code), std::string::npos) << "the lobby is gone";
-    for (const char* shot : {"ada-06-destroyed.png", "ada-08-scoreboard.png", "ada-10-menu.png", "bea-04-list.png",
-                             "bea-06-fired.png", "bea-08-menu.png", "cy-04-code.png", "cy-07-menu.png"})
-        EXPECT_TRUE(std::filesystem::exists(shots / shot)) << shot;
+    std::vector<std::string> expected = {"ada-08-scoreboard.png", "ada-10-menu.png", "bea-04-list.png",
+                                         "bea-08-menu.png", "cy-04-code.png", "cy-07-menu.png"};
+    if (fight) expected.insert(expected.end(), {"ada-06-destroyed.png", "bea-06-fired.png"});
+    for (const std::string& shot : expected) EXPECT_TRUE(std::filesystem::exists(shots / shot)) << shot;
 }
+
+// The whole road without the fight: everyone in, the scoreboard, the host's quit. No tank moves after
+// resting here, so this runs while the fight below is disabled.
+TEST_F(WholeGame, ThreePlayersHostJoinLookAtTheScoreboardAndGoBackToTheMenu) { Play(false); }
+
+// Disabled until the transform snapshots stop refusing a client that moves after a rest of more than
+// 32 ticks (SnapshotLink::Build, as for the soak in bench/e2e): the shooter rests while it fires and is
+// pushed by the host's respawn, and the host then cuts it off for "a delta of a transform against a
+// state without it" (about one run in three).
+TEST_F(WholeGame, DISABLED_ThreePlayersHostJoinFightRespawnAndGoBackToTheMenu) { Play(true); }
 
 }  // namespace
 }  // namespace e2e
