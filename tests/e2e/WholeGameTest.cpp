@@ -107,15 +107,11 @@ void WholeGame::Play(bool fight) {
     for (const std::string& shot : expected) EXPECT_TRUE(std::filesystem::exists(shots / shot)) << shot;
 }
 
-// The whole road without the fight: everyone in, the scoreboard, the host's quit. No tank moves after
-// resting here, so this runs while the fight below is disabled.
-TEST_F(WholeGame, ThreePlayersHostJoinLookAtTheScoreboardAndGoBackToTheMenu) { Play(false); }
+// The whole road with a tank destroyed and respawned on the way.
+TEST_F(WholeGame, ThreePlayersHostJoinFightRespawnAndGoBackToTheMenu) { Play(true); }
 
-// Disabled until the transform snapshots stop refusing a client that moves after a rest of more than
-// 32 ticks (SnapshotLink::Build, as for the soak in bench/e2e): the shooter rests while it fires and is
-// pushed by the host's respawn, and the host then cuts it off for "a delta of a transform against a
-// state without it" (about one run in three).
-TEST_F(WholeGame, DISABLED_ThreePlayersHostJoinFightRespawnAndGoBackToTheMenu) { Play(true); }
+// The same without the fight: everyone in, the scoreboard, the host's quit.
+TEST_F(WholeGame, ThreePlayersHostJoinLookAtTheScoreboardAndGoBackToTheMenu) { Play(false); }
 
 }  // namespace
 }  // namespace e2e
