@@ -123,7 +123,7 @@ TEST_F(Hosting, AStartWithAnAdWaitsForItsOwnCreationAfterTheAdCloses) {
     EXPECT_FALSE(p.log->Contains(LogLevel::Error, "Hosting could not start: "));
     EXPECT_EQ(daemon.Count("connections created by"), allocations) << "nothing asked for during the ad";
 
-    ASSERT_TRUE(p.Within([] { return AdsContext::Current().Mobile().CloseFullScreen(); }));
+    ASSERT_TRUE(p.CloseTheAd());
     ASSERT_TRUE(p.Poll([&] { return p.app->activeSceneName() == "Game" && p.nm().IsHost(); }));
     EXPECT_FALSE(p.log->Contains(LogLevel::Error, "Hosting could not start: "));
 }
@@ -298,11 +298,15 @@ TEST_F(ServerList, AFullRowOnlyLogsAndARowWithRoomJoinsThenGivesUpAfterTenSecond
     EXPECT_NE(host.app->Find("SFX_7"), nullptr) << "the click sound, full or not";
 
     // The lobby's name is no relay code: the relay refuses, the lobby takes the player.
+    const auto refused = WatchPanelAt(host, "Failed to join relay: ");
     ASSERT_TRUE(ta::ui::Click(*host.app, *Row("ROOM34")));
-    EXPECT_TRUE(host.LoadingShown());
+    if (refused->Seen().empty()) {
+        EXPECT_TRUE(host.LoadingShown());
+    }
     ASSERT_TRUE(host.Poll([&] { return host.rm()->joinedLobby().has_value(); }));
     EXPECT_EQ(host.rm()->joinedLobby()->players.size(), 4u);
     ASSERT_TRUE(host.Poll([&] { return host.log->Contains(LogLevel::Error, "Failed to join relay: "); }));
+    EXPECT_EQ(refused->Seen(), std::vector<bool>{true}) << "the panel is up from the click to the refusal";
     EXPECT_FALSE(host.LoadingShown());
     host.Within([] { ShowLoadingScreen(true); });  // as a join that is still connecting would leave it
     host.Advance(9.8);
@@ -327,11 +331,15 @@ TEST_F(ServerList, ARowsJoinAndItsTimeOutWaitForTheInterstitialToClose) {
     EXPECT_TRUE(p.rm()->joinCode.empty()) << "no join while the ad is open";
     EXPECT_FALSE(p.Within([] { return InterstitialAdClosed(); }));
 
-    ASSERT_TRUE(p.Within([] { return AdsContext::Current().Mobile().CloseFullScreen(); }));
+    const auto refused = WatchPanelAt(p, "Failed to join relay: ");
+    ASSERT_TRUE(p.CloseTheAd());
     ASSERT_TRUE(p.Poll([&] { return p.rm()->joinCode == "ROOM34"; }));
-    EXPECT_TRUE(p.LoadingShown());
+    if (refused->Seen().empty()) {
+        EXPECT_TRUE(p.LoadingShown());
+    }
     // The lobby's name is no relay code: the relay refuses and hides the panel; the time-out runs on.
     ASSERT_TRUE(p.Poll([&] { return p.log->Contains(LogLevel::Error, "Failed to join relay: "); }));
+    EXPECT_EQ(refused->Seen(), std::vector<bool>{true}) << "the panel is up from the join to the refusal";
     p.Within([] { ShowLoadingScreen(true); });
     p.Advance(9.7);
     EXPECT_TRUE(p.LoadingShown()) << "10 s from the joins, not from the click";

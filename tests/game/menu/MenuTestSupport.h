@@ -131,6 +131,12 @@ struct Player {
         return fn();
     }
 
+    // The player's press of the open interstitial's close button. The creative reaches the screen
+    // from the SDK's thread, which a loaded machine may not have run yet: waits for it, in real time.
+    bool CloseTheAd() {
+        return Poll([&] { return Within([] { return AdsContext::Current().Mobile().CloseFullScreen(); }); });
+    }
+
     RelayManager* rm() const { return Within([] { return RelayManager::Instance(); }); }
     // Signed in, the start routine through.
     bool Ready() {
@@ -165,6 +171,33 @@ struct Player {
         return {};
     }
 };
+
+// Whether the loading panel was up at each log line of a game that holds `part`, as the line is
+// written. The daemon in this process may answer within the frame that sent the request, so a look
+// after that frame can come after what the answer did; the line of the answer comes before it.
+class PanelAtLine : public ta::LogSink {
+public:
+    explicit PanelAtLine(std::string part) : part_(std::move(part)) {}
+    void Write(const ta::LogEntry& e) override {
+        if (e.text.find(part_) == std::string::npos) return;
+        std::lock_guard lock(mutex_);
+        seen_.push_back(LoadingScreenShown());
+    }
+    std::vector<bool> Seen() const {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+private:
+    std::string part_;
+    mutable std::mutex mutex_;
+    std::vector<bool> seen_;
+};
+inline std::shared_ptr<PanelAtLine> WatchPanelAt(Player& p, std::string part) {
+    auto sink = std::make_shared<PanelAtLine>(std::move(part));
+    p.app->log.AddSink(sink);
+    return sink;
+}
 
 // The games' clocks follow the real one here, so the framework's connection time-outs measure what the
 // relay really takes, however loaded the machine is.

@@ -38,9 +38,13 @@ protected:
 
 TEST_F(Matchmaking, AFreshStartSignsInUnderTheLoadingPanelAndALaterStartOnlyReports) {
     Player fresh(daemon.address(), "fresh");
+    const auto atAnswer = WatchPanelAt(fresh, "Player signed in anonymously with ID: ");
     ASSERT_TRUE(fresh.Poll([&] { return fresh.rm() != nullptr; }));
-    EXPECT_TRUE(fresh.LoadingShown()) << "the panel stays up until the sign-in answers";
+    if (!fresh.log->Contains(LogLevel::Info, "Player signed in anonymously with ID: ")) {
+        EXPECT_TRUE(fresh.LoadingShown()) << "the panel is up while the sign-in is out";
+    }
     ASSERT_TRUE(fresh.Ready());
+    EXPECT_EQ(atAnswer->Seen(), std::vector<bool>{true}) << "the panel stays up until the sign-in answers";
     EXPECT_FALSE(fresh.LoadingShown());
     const std::string id = fresh.auth().PlayerId();
     ASSERT_FALSE(id.empty());

@@ -39,7 +39,9 @@ protected:
         p.Within([&] { InternetChecker::Instance()->probeEndpoint = closed.Url(); });
     }
     // Both games in frames of 0.1 s of game time, with real time for the daemon's and the relay's
-    // answers, until done() holds; false after `seconds` of game time.
+    // answers, until done() holds; false after `seconds` of game time. Only for what the games' own
+    // clocks decide (the watchdog's delay before it leaves): 60 such frames pass in a few
+    // milliseconds, far too few for an answer on a loaded machine.
     bool Advance(const std::function<bool()>& done, double seconds) {
         for (double t = 0; t < seconds; t += 0.1) {
             if (done()) return true;
@@ -49,6 +51,21 @@ protected:
         }
         return done();
     }
+    // The same frames until the player's watchdog has found the connection lost, for up to 10 s of
+    // real time: its pause is game time, but the probe under way when the endpoint changed and the
+    // failing one both take however long the machine makes them.
+    bool UntilLost(Player& p) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (p.Count(LogLevel::Info, "Internet lost!") == 0) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            host.app->Step(0.1);
+            client.app->Step(0.1);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return p.Count(LogLevel::Info, "Internet lost!") == 1;
+    }
+    // What waits on the relay alone, on the real clock.
+    bool Relayed(const std::function<bool()>& done) { return menu_test::PollAll({&host, &client}, done); }
     bool Heartbeating() {
         return host.Within([&] { return host.rm()->IsInvoking("Heartbeat"); });
     }
@@ -57,7 +74,7 @@ protected:
 TEST_F(ConnectionLoss, TheHostLeavesItsMatchFiveSecondsLaterAndDeletesItsLobby) {
     ASSERT_TRUE(Heartbeating());
     LoseTheConnection(host);
-    ASSERT_TRUE(Advance([&] { return host.Count(LogLevel::Info, "Internet lost!") == 1; }, 6));
+    ASSERT_TRUE(UntilLost(host));
     const double lost = host.app->time.time;
     ASSERT_TRUE(Advance([&] { return (*host).activeSceneName() == "Menu"; }, 6));
     EXPECT_NEAR(host.app->time.time - lost, 5, 0.25);
@@ -66,7 +83,7 @@ TEST_F(ConnectionLoss, TheHostLeavesItsMatchFiveSecondsLaterAndDeletesItsLobby) 
     ASSERT_TRUE(host.Poll([&] { return !Heartbeating(); }));
 
     // Its client sees the host go and leaves too.
-    ASSERT_TRUE(Advance([&] { return (*client).activeSceneName() == "Menu"; }, 3));
+    ASSERT_TRUE(Relayed([&] { return (*client).activeSceneName() == "Menu"; }));
     EXPECT_FALSE(client.nm().IsListening());
     EXPECT_EQ(host.Count(LogLevel::Error, "Unhandled"), 0);
     EXPECT_EQ(client.Count(LogLevel::Error, "Unhandled"), 0);
@@ -76,7 +93,7 @@ TEST_F(ConnectionLoss, TheHostLeavesItsMatchFiveSecondsLaterAndDeletesItsLobby) 
 // stops all the same, or it would keep the lobby of a match nobody hosts listed once they are back.
 TEST_F(ConnectionLoss, AHostWhoseLobbyCannotBeDeletedStopsItsHeartbeatAllTheSame) {
     LoseTheConnection(host);
-    ASSERT_TRUE(Advance([&] { return host.Count(LogLevel::Info, "Internet lost!") == 1; }, 6));
+    ASSERT_TRUE(UntilLost(host));
     daemon.Stop();
     ASSERT_TRUE(Advance([&] { return (*host).activeSceneName() == "Menu"; }, 6));
     EXPECT_FALSE(host.nm().IsListening());
@@ -86,10 +103,10 @@ TEST_F(ConnectionLoss, AHostWhoseLobbyCannotBeDeletedStopsItsHeartbeatAllTheSame
 
 TEST_F(ConnectionLoss, AClientLeavesAloneAndTheMatchGoesOn) {
     LoseTheConnection(client);
-    ASSERT_TRUE(Advance([&] { return client.Count(LogLevel::Info, "Internet lost!") == 1; }, 6));
+    ASSERT_TRUE(UntilLost(client));
     ASSERT_TRUE(Advance([&] { return (*client).activeSceneName() == "Menu"; }, 6));
     EXPECT_FALSE(client.nm().IsListening()) << "no longer connected to the host";
-    ASSERT_TRUE(Advance([&] { return host.nm().ConnectedClientsIds().size() == 1; }, 3));
+    ASSERT_TRUE(Relayed([&] { return host.nm().ConnectedClientsIds().size() == 1; }));
     EXPECT_EQ((*host).activeSceneName(), "Game");
     EXPECT_TRUE(host.nm().IsListening());
     EXPECT_TRUE(Heartbeating());
