@@ -5,7 +5,7 @@
 // until it is destroyed and the host respawns; everyone looks at the scoreboard, and the host ends the
 // match. Every
 // game ends in the menu and exits 0, and the lobby is gone from the daemon. Each process saves a
-// screenshot of every step under this test's build folder (shots/).
+// screenshot of every step under this test's build folder (shots/<case>/).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,7 +31,9 @@ class WholeGame : public ::testing::Test {
 protected:
     ta::test::TempDir dir;
     ta::services::test::DaemonProcess daemon;
-    const std::filesystem::path shots = std::filesystem::current_path() / "shots";
+    // A folder per case: CTest runs the cases at once, and each empties its own folder first.
+    const std::filesystem::path shots =
+        std::filesystem::current_path() / "shots" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
 
     void SetUp() override {
         std::filesystem::remove_all(shots);
